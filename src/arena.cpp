@@ -1,0 +1,59 @@
+// Block management of the entry arena; see arena.h.
+#include "arena.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace {
+
+constexpr std::size_t nagyLap = 2 * 1024 * 1024;
+constexpr std::size_t legnagyobbBlokk = 64 * 1024 * 1024;
+
+constexpr std::size_t felfele(std::size_t n, std::size_t lepes) { return (n + lepes - 1) / lepes * lepes; }
+
+}  // namespace
+
+struct arena::blokk {
+  blokk* elozo;
+  std::size_t meret;
+  std::align_val_t igazitva;
+};
+
+arena::~arena() {
+  while (_utolso != nullptr) {
+    blokk* b = _utolso;
+    _utolso = b->elozo;
+    ::operator delete(b, b->meret, b->igazitva);
+  }
+}
+
+void* arena::nevvel(std::string_view nev, std::size_t meret) {
+  if (nev.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+  // Padding goes before the name, so that the object that follows the name is aligned.
+  const std::size_t elotte = felfele(nev.size(), igazitas) - nev.size();
+  const std::size_t kell = elotte + nev.size() + felfele(meret, igazitas);
+  if (static_cast<std::size_t>(_vege - _teteje) < kell) ujBlokk(kell);
+  char* hely = _teteje + elotte;
+  if (!nev.empty()) std::memcpy(hely, nev.data(), nev.size());
+  _teteje += kell;
+  return hely + nev.size();
+}
+
+void arena::ujBlokk(std::size_t legalabb) {
+  const std::size_t fej = felfele(sizeof(blokk), igazitas);
+  std::size_t meret = _kovetkezo;
+  if (meret < fej + legalabb) meret = felfele(fej + legalabb, nagyLap);
+  // Huge pages only pay off for blocks that span several of them; the kernel wants them aligned.
+  const bool nagy = meret >= nagyLap;
+  const std::align_val_t igazitva{nagy ? nagyLap : igazitas};
+  void* p = ::operator new(meret, igazitva);
+  if (nagy) madvise(p, meret, MADV_HUGEPAGE);
+  _utolso = new (p) blokk{_utolso, meret, igazitva};
+  _teteje = static_cast<char*>(p) + fej;
+  _vege = static_cast<char*>(p) + meret;
+  if (_kovetkezo < legnagyobbBlokk) _kovetkezo *= 2;
+}

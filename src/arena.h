@@ -1,0 +1,41 @@
+// Bump allocator for the entries of one file system.
+//
+// A description of ten million entries must fit in a few hundred megabytes and load in well under
+// a second, so entries are not allocated one by one: they are carved out of large blocks that live
+// as long as the arena and are released all at once when it is destroyed. Blocks start small, so
+// that a tiny description costs nothing noticeable, and double up to a cap; large blocks ask the
+// kernel for transparent huge pages, because touching fresh memory 4 KiB at a time would cost more
+// than everything else the program does.
+//
+// Each object is stored right after a copy of its name, so that an entry needs no pointer to its
+// name: the name ends where the object begins.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+class arena {
+ public:
+  arena() = default;
+  arena(const arena&) = delete;
+  arena& operator=(const arena&) = delete;
+  ~arena();
+
+  // Copies `nev` into the arena and returns room for an object of `meret` bytes that starts right
+  // after the copy and is aligned for any entry. Throws std::bad_alloc when memory runs out, and
+  // for a name of 4 GiB or more, which no entry can record.
+  void* nevvel(std::string_view nev, std::size_t meret);
+
+  // Alignment of every object that `nevvel` places: that of a pointer, which is all an entry needs.
+  static constexpr std::size_t igazitas = alignof(void*);
+
+ private:
+  struct blokk;
+
+  void ujBlokk(std::size_t legalabb);
+
+  blokk* _utolso = nullptr;  // newest block; each block links to the one before it
+  char* _teteje = nullptr;   // first free byte of the newest block
+  char* _vege = nullptr;     // end of the newest block
+  std::size_t _kovetkezo = 64 * 1024;
+};

@@ -1,0 +1,208 @@
+// The directory reports and the file system's loader; see class.h.
+#include "class.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <deque>
+#include <new>
+#include <vector>
+
+#include "leiras.h"
+
+static_assert(alignof(file) <= arena::igazitas && alignof(directory) <= arena::igazitas);
+
+std::int32_t directory::getMeret(kimenet& ki) const {
+  std::uint32_t s = 0, cf = 0, cd = 0;
+  for (const bejegyzes* b = _elso; b != nullptr; b = b->_kov) {
+    if (b->getTip() == D) {
+      ++cd;
+    } else {
+      s += static_cast<std::uint32_t>(b->getMeret(ki));
+      ++cf;
+    }
+  }
+  ki.ir("Konyvtar neve:");
+  ki.ir(nev());
+  ki.sorvege();
+  ki.ir("Alkonyvtarak szama: ");
+  ki.szam(static_cast<std::int32_t>(cd));
+  ki.sorvege();
+  ki.ir("Fajlok szama: ");
+  ki.szam(static_cast<std::int32_t>(cf));
+  ki.ir(" osszmeretuk: ");
+  ki.szam(static_cast<std::int32_t>(s));
+  ki.sorvege();
+  return static_cast<std::int32_t>(s);
+}
+
+// Post-order walk with an explicit stack: a directory's trace line follows those of everything
+// below it, and siblings come in order.
+std::int32_t directory::getTotalSize(kimenet& ki) const {
+  struct szint {
+    const directory* d;
+    const bejegyzes* kov;  // the next entry of `d` to add
+    std::uint32_t s;       // what `d` holds so far
+  };
+  std::vector<szint> verem{{this, _elso, 0}};
+  for (;;) {
+    szint& akt = verem.back();
+    if (const bejegyzes* b = akt.kov) {
+      akt.kov = b->_kov;
+      if (b->getTip() == D) {
+        const auto* d = static_cast<const directory*>(b);
+        verem.push_back({d, d->_elso, 0});
+      } else {
+        akt.s += static_cast<std::uint32_t>(b->getTotalSize(ki));
+      }
+      continue;
+    }
+    ki.ir("\n*****TESZT: ");
+    ki.ir(akt.d->nev());
+    ki.ir(" konyvtar total merete=");
+    ki.szam(akt.s);
+    ki.sorvege();
+    const std::uint32_t s = akt.s;
+    verem.pop_back();
+    if (verem.empty()) return static_cast<std::int32_t>(s);
+    verem.back().s += s;
+  }
+}
+
+void directory::listaz(kimenet& ki) const {
+  ki.ir("Directory neve: ");
+  ki.ir(nev());
+  ki.ir("\nTartalma:\n");
+  for (const bejegyzes* b = _elso; b != nullptr; b = b->_kov) {
+    const bool konyvtar = b->getTip() == D;
+    ki.ir(konyvtar ? "D " : "F ");
+    ki.ir(b->nev());
+    if (!konyvtar) {
+      ki.ir("\t");
+      ki.szam(b->getMeret(ki));
+    }
+    ki.sorvege();
+  }
+}
+
+fajlrendszer::fajlrendszer(kimenet& ki) : _ki(ki), _fo(ujKonyvtar("\\")), _akt(_fo) {}
+
+directory* fajlrendszer::ujKonyvtar(std::string_view nev) {
+  return new (_tar.nevvel(nev, sizeof(directory))) directory(nev);
+}
+
+file* fajlrendszer::ujFajl(std::string_view nev, std::uint32_t meret) {
+  return new (_tar.nevvel(nev, sizeof(file))) file(nev, meret);
+}
+
+std::int32_t fajlrendszer::getTotalSize() const { return _fo->getTotalSize(_ki); }
+
+std::int32_t fajlrendszer::getAktSize() const {
+  const bejegyzes& akt = *_akt;
+  return akt.getMeret(_ki);
+}
+
+void fajlrendszer::listazAkt() const { _akt->listaz(_ki); }
+
+bool fajlrendszer::elsoBetoltes() {
+  if (!_ures) return false;
+  _ures = false;
+  return true;
+}
+
+betoltes fajlrendszer::betolt(std::string_view adat) {
+  if (!elsoBetoltes()) return {betoltes::marFeltoltve};
+  leiras be(adat);
+  return beolvas(be);
+}
+
+void fajlrendszer::feltolt(const std::string& fname) {
+  if (!elsoBetoltes()) {
+    _ki.hiba("A falrendszer mar fel van toltve, nem irhato felul!\n");
+    return;
+  }
+  // A name with a NUL byte in it names no file; the system would see only its first part.
+  const int fd = fname.find('\0') == std::string::npos ? ::open(fname.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+  betoltes eredmeny{betoltes::olvasasiHiba};
+  if (fd >= 0) {
+    try {
+      leiras be(fd, 1 << 20);
+      eredmeny = beolvas(be);
+    } catch (const std::bad_alloc&) {
+      _ki.hiba("Nincs eleg memoria a fajlrendszer felepitesehez\n");
+      _ki.kilep(1);
+    }
+    ::close(fd);
+  }
+  switch (eredmeny.vege) {
+    case betoltes::teljes:
+    case betoltes::marFeltoltve:
+      return;
+    case betoltes::hibasMeret:
+    case betoltes::csonka: {
+      std::string uzenet = "Hibas bejegyzes a(z) " + fname + " fajl " + std::to_string(eredmeny.sor) +
+                           ". soraban, a beolvasas itt megallt\n";
+      _ki.hiba(uzenet);
+      return;
+    }
+    case betoltes::olvasasiHiba:
+      _ki.ir("Problema van ");
+      _ki.ir(fname);
+      _ki.ir(" fajllal\n");
+      _ki.kilep(1);
+  }
+}
+
+// The records, in file order: "D name" adds a directory to the cursor directory and queues it,
+// "F name size" adds a file, "# name" moves the cursor to the next queued directory. Any other
+// byte is skipped. When a name or size cannot be read the record still takes effect, with what the
+// buffers then hold, and the load ends there.
+betoltes fajlrendszer::beolvas(leiras& be) {
+  std::string nev;
+  std::uint32_t meret = 0;
+  std::deque<directory*> varo;
+  directory* akt = _fo;
+  betoltes::allapot vege = betoltes::teljes;
+  std::uint64_t sor = 0;
+  while (vege == betoltes::teljes) {
+    const int c = be.jel();
+    if (c < 0) break;
+    sor = be.sor();
+    switch (c) {
+      case 'D': {
+        if (!be.nev(nev)) vege = betoltes::csonka;
+        directory* d = ujKonyvtar(nev);
+        varo.push_back(d);
+        akt->hozzaad(d);
+        break;
+      }
+      case 'F': {
+        if (!be.nev(nev)) vege = betoltes::csonka;
+        switch (be.meret(meret)) {
+          case leiras::szam::rendben:
+            break;
+          case leiras::szam::hianyzik:
+            vege = betoltes::csonka;
+            break;
+          case leiras::szam::hibas:
+            vege = betoltes::hibasMeret;
+            break;
+        }
+        akt->hozzaad(ujFajl(nev, meret));
+        break;
+      }
+      case '#':
+        if (!be.nev(nev)) vege = betoltes::csonka;
+        if (!varo.empty()) {
+          akt = varo.front();
+          varo.pop_front();
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  if (be.olvasasiHiba()) return {betoltes::olvasasiHiba};
+  if (vege == betoltes::teljes) return {};
+  return {vege, sor};
+}

@@ -1,0 +1,155 @@
+// The entry model and the file system.
+//
+// A file system is a tree of entries: directories, which hold other entries in the order they were
+// added, and files, which have a size. The tree is loaded once from a tree description and answers
+// three questions, each of which writes a report: the listing of the current directory (always the
+// root), its direct statistics, and the total size of everything with a trace line per directory.
+//
+// Sizes, sums and counts are 32 bits wide. Sums wrap modulo 2^32; each report says whether it shows
+// a value signed or unsigned.
+//
+// Entries are owned by their file system and released with it, all at once. Each directory links
+// its entries in a list, so that adding one never moves or copies anything, and nothing walks the
+// tree recursively: the description decides how deep it is.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "arena.h"
+#include "kimenet.h"
+
+class leiras;
+
+class bejegyzes {
+ public:
+  enum tipus { D = 0, F = 1 };
+
+  bejegyzes(const bejegyzes&) = delete;
+  bejegyzes& operator=(const bejegyzes&) = delete;
+
+  std::string getNev() const { return std::string(nev()); }
+  // The name as stored, without a copy; valid as long as the file system.
+  std::string_view nev() const { return {reinterpret_cast<const char*>(this) - _nevHossz, _nevHossz}; }
+
+  // The next entry of the directory that holds this one, or null after the last.
+  const bejegyzes* kovetkezo() const { return _kov; }
+
+  // `D` for a directory, `F` for a file.
+  virtual tipus getTip() const = 0;
+
+  // The entry's direct size. A file returns its size. A directory returns the sum, modulo 2^32, of
+  // the sizes of the files it holds directly, and writes its statistics block to `ki`.
+  virtual std::int32_t getMeret(kimenet& ki) const = 0;
+
+  // The size of everything the entry holds, modulo 2^32. A file returns its size. A directory
+  // writes a trace line with its total, shown unsigned, to `ki` for every directory of its subtree,
+  // each after those of the directories below it, and returns its total read as signed.
+  virtual std::int32_t getTotalSize(kimenet& ki) const = 0;
+
+ protected:
+  // The name has been copied right before the object by the file system's arena.
+  explicit bejegyzes(std::string_view nev) : _nevHossz(static_cast<std::uint32_t>(nev.size())) {}
+  ~bejegyzes() = default;
+
+ private:
+  friend class directory;
+
+  const bejegyzes* _kov = nullptr;
+  std::uint32_t _nevHossz;
+};
+
+class file final : public bejegyzes {
+ public:
+  tipus getTip() const override { return F; }
+  std::int32_t getMeret(kimenet&) const override { return _meret; }
+  std::int32_t getTotalSize(kimenet&) const override { return _meret; }
+
+ private:
+  friend class fajlrendszer;
+  // Sizes of 2^31 or more are kept bit for bit and read back negative.
+  file(std::string_view nev, std::uint32_t m) : bejegyzes(nev), _meret(static_cast<std::int32_t>(m)) {}
+
+  std::int32_t _meret;
+};
+
+class directory final : public bejegyzes {
+ public:
+  // Appends `b`, which must be an entry of the same file system that no directory holds yet.
+  void hozzaad(bejegyzes* b) {
+    if (_utolso == nullptr) {
+      _elso = b;
+    } else {
+      _utolso->_kov = b;
+    }
+    _utolso = b;
+  }
+
+  // The first entry, or null when the directory is empty; `kovetkezo()` gives the rest.
+  const bejegyzes* elso() const { return _elso; }
+
+  tipus getTip() const override { return D; }
+  std::int32_t getMeret(kimenet& ki) const override;
+  std::int32_t getTotalSize(kimenet& ki) const override;
+
+  // Writes the listing of the directory's own entries to `ki`.
+  void listaz(kimenet& ki) const;
+
+ private:
+  friend class fajlrendszer;
+  explicit directory(std::string_view nev) : bejegyzes(nev) {}
+
+  bejegyzes* _elso = nullptr;
+  bejegyzes* _utolso = nullptr;
+};
+
+// How a load ended; `sor` is the line of the record at which it stopped early.
+struct betoltes {
+  enum allapot {
+    teljes,        // every record was read
+    hibasMeret,    // a size had no digits or was out of range
+    csonka,        // the data ended before a record's name or size
+    olvasasiHiba,  // reading the file failed
+    marFeltoltve,  // the file system had been loaded before; nothing was read
+  };
+  allapot vege = teljes;
+  std::uint64_t sor = 0;
+};
+
+class fajlrendszer {
+ public:
+  // An empty file system, whose reports go to `ki`.
+  explicit fajlrendszer(kimenet& ki);
+  fajlrendszer(const fajlrendszer&) = delete;
+  fajlrendszer& operator=(const fajlrendszer&) = delete;
+
+  // Loads the description in the file named `fname`, once. When the file cannot be opened or read,
+  // writes "Problema van <fname> fajllal" and ends the process with status 1; when memory runs out,
+  // says so on standard error and ends it with status 1. A load that stops early on a malformed
+  // record keeps what it read and says where it stopped on standard error.
+  void feltolt(const std::string& fname);
+
+  // Loads the description held in `adat`, once; the same as `feltolt` without the file and the exit.
+  betoltes betolt(std::string_view adat);
+
+  std::int32_t getTotalSize() const;
+  std::int32_t getAktSize() const;
+  void listazAkt() const;
+
+  // Creates an entry that no directory holds yet. The file system owns it.
+  directory* ujKonyvtar(std::string_view nev);
+  file* ujFajl(std::string_view nev, std::uint32_t meret);
+
+  const directory& fo() const { return *_fo; }
+
+ private:
+  bool elsoBetoltes();
+  betoltes beolvas(leiras& be);
+
+  kimenet& _ki;
+  arena _tar;
+  directory* _fo;
+  bool _ures = true;
+  directory* _akt;
+};

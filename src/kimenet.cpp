@@ -1,0 +1,65 @@
+// Flushing and error handling of the console output; see kimenet.h.
+#include "kimenet.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+constexpr std::size_t pufferMeret = 64 * 1024;
+constexpr std::string_view irasiHiba = "Nem sikerult irni a szabvanyos kimenetre\n";
+
+}  // namespace
+
+kimenet::kimenet(int fd, bool soronkent) : _fd(fd), _soronkent(soronkent), _puffer(pufferMeret, '\0') {}
+
+kimenet::kimenet() : kimenet(-1, false) {}
+
+bool kimenet::irFajlba(int fd, std::string_view s) {
+  while (!s.empty()) {
+    const ssize_t n = ::write(fd, s.data(), s.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    s.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool kimenet::urit() {
+  if (_fd >= 0 && _hossz > 0) {
+    // After a failure the rest is dropped: nothing more can reach the reader intact.
+    if (!_hibas && !irFajlba(_fd, tartalom())) _hibas = true;
+    _hossz = 0;
+  }
+  return !_hibas;
+}
+
+void kimenet::irHosszu(std::string_view s) {
+  if (_fd < 0) {
+    _puffer.resize(std::max(2 * _puffer.size(), _hossz + s.size()));
+    return ir(s);
+  }
+  urit();
+  if (s.size() < _puffer.size()) return ir(s);
+  if (!_hibas && !irFajlba(_fd, s)) _hibas = true;
+}
+
+void kimenet::hiba(std::string_view uzenet) {
+  urit();
+  if (_fd < 0) {
+    _hibak += uzenet;
+  } else {
+    irFajlba(STDERR_FILENO, uzenet);
+  }
+}
+
+void kimenet::kilep(int allapot) {
+  if (!urit()) {
+    hiba(irasiHiba);
+    allapot = EXIT_FAILURE;
+  }
+  std::exit(allapot);
+}

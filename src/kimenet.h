@@ -1,0 +1,69 @@
+// Buffered console output.
+//
+// Every report of the program goes through one `kimenet`. It writes to a file descriptor in large
+// blocks, or, with no descriptor, collects everything in memory for tests and the fuzzer. On a
+// terminal each end of line is flushed at once; into a file or a pipe the output is flushed only
+// when the buffer fills, before standard input is read, before anything goes to standard error,
+// and on every exit. A failed write is remembered and makes the run fail at its end instead of
+// being taken for success.
+#pragma once
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+class kimenet {
+ public:
+  // Writes to `fd`, flushing every end of line when `soronkent` is set.
+  kimenet(int fd, bool soronkent);
+  // Keeps everything in memory: `tartalom()` is standard output, `hibak()` standard error.
+  kimenet();
+  kimenet(const kimenet&) = delete;
+  kimenet& operator=(const kimenet&) = delete;
+
+  void ir(std::string_view s) {
+    if (s.size() > _puffer.size() - _hossz) return irHosszu(s);
+    std::memcpy(_puffer.data() + _hossz, s.data(), s.size());
+    _hossz += s.size();
+  }
+
+  // Plain decimal, with a minus sign for negative values.
+  void szam(std::int64_t n) {
+    char jegyek[24];
+    ir({jegyek, static_cast<std::size_t>(std::to_chars(jegyek, jegyek + sizeof jegyek, n).ptr -
+                                         jegyek)});
+  }
+
+  // A newline that, on a terminal, reaches the screen at once.
+  void sorvege() {
+    ir("\n");
+    if (_soronkent) urit();
+  }
+
+  // Writes out what is buffered. Returns false if any write so far has failed.
+  bool urit();
+
+  // Flushes standard output, then writes `uzenet` to standard error.
+  void hiba(std::string_view uzenet);
+
+  // Flushes and ends the process with `allapot`, or with 1 and a message on standard error if
+  // standard output could not be written.
+  [[noreturn]] void kilep(int allapot);
+
+  bool hibas() const { return _hibas; }
+  std::string_view tartalom() const { return {_puffer.data(), _hossz}; }
+  const std::string& hibak() const { return _hibak; }
+
+ private:
+  void irHosszu(std::string_view s);
+  bool irFajlba(int fd, std::string_view s);
+
+  int _fd;
+  bool _soronkent;
+  bool _hibas = false;
+  std::string _puffer;  // its size is the capacity; the first `_hossz` bytes are pending output
+  std::size_t _hossz = 0;
+  std::string _hibak;
+};

@@ -1,0 +1,83 @@
+// Token scanning of a tree description; see leiras.h.
+#include "leiras.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+leiras::leiras(std::string_view adat) : _p(adat.data()), _vege(adat.data() + adat.size()) {}
+
+leiras::leiras(int fd, std::size_t blokk)
+    : _p(nullptr), _vege(nullptr), _fd(fd), _blokk(blokk), _puffer(new char[blokk]) {}
+
+// Refills the buffer once the cursor has reached its end. Returns false when no byte follows; from
+// then on the data has ended for good, even if a pipe's writer could deliver more.
+bool leiras::tolt() {
+  if (_fd < 0) return false;
+  ssize_t n;
+  do {
+    n = ::read(_fd, _puffer.get(), _blokk);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) {
+    _olvasasiHiba = n < 0;
+    _fd = -1;
+    return false;
+  }
+  _p = _puffer.get();
+  _vege = _p + n;
+  return true;
+}
+
+bool leiras::atugorUres() {
+  for (;;) {
+    for (; _p != _vege; ++_p) {
+      const unsigned char c = static_cast<unsigned char>(*_p);
+      if (!uresKarakter(c)) return true;
+      _sor += c == '\n';
+    }
+    if (!tolt()) return false;
+  }
+}
+
+int leiras::jel() {
+  if (!atugorUres()) return -1;
+  return static_cast<unsigned char>(*_p++);
+}
+
+bool leiras::nev(std::string& nev) {
+  if (!atugorUres()) return false;
+  nev.clear();
+  do {
+    const char* eleje = _p;
+    while (_p != _vege && !uresKarakter(static_cast<unsigned char>(*_p))) ++_p;
+    nev.append(eleje, _p);
+  } while (_p == _vege && tolt());
+  return true;
+}
+
+leiras::szam leiras::meret(std::uint32_t& meret) {
+  if (!atugorUres()) return szam::hianyzik;
+  const bool negativ = *_p == '-';
+  if (negativ || *_p == '+') ++_p;
+  std::uint64_t ertek = 0;
+  bool voltJegy = false;
+  do {
+    for (; _p != _vege; ++_p) {
+      const unsigned jegy = static_cast<unsigned char>(*_p) - unsigned{'0'};
+      if (jegy > 9) break;
+      voltJegy = true;
+      // Saturates just past the range, then keeps consuming digits as extraction does.
+      ertek = std::min<std::uint64_t>(ertek * 10 + jegy, std::uint64_t{UINT32_MAX} + 1);
+    }
+  } while (_p == _vege && tolt());
+  if (!voltJegy) {
+    meret = 0;
+    return szam::hibas;
+  }
+  if (ertek > UINT32_MAX) {
+    meret = UINT32_MAX;
+    return szam::hibas;
+  }
+  meret = static_cast<std::uint32_t>(negativ ? 0 - ertek : ertek);
+  return szam::rendben;
+}

@@ -1,0 +1,57 @@
+// Reader of the tokens of a tree description.
+//
+// The format is defined by what whitespace-skipping formatted extraction of a character, a string
+// and an unsigned 32-bit integer makes of the bytes, and this reader reproduces exactly that,
+// including every way in which a read fails, while scanning large blocks instead of calling a
+// stream per byte. Whitespace is exactly the bytes 0x09 to 0x0D and 0x20; every other byte, NUL
+// and 0x80 to 0xFF included, is an ordinary character. Once the data has ended, every further read
+// fails, as it does on a stream whose end-of-file flag is set.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+constexpr bool uresKarakter(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+class leiras {
+ public:
+  // Reads the description held in `adat`, which must outlive the reader.
+  explicit leiras(std::string_view adat);
+  // Reads the description from `fd`, `blokk` bytes at a time.
+  leiras(int fd, std::size_t blokk);
+
+  // Skips whitespace and reads one byte. Returns -1 when the data ends first.
+  int jel();
+
+  // Skips whitespace and reads the bytes up to the next whitespace or the end of the data into
+  // `nev`. Returns false, leaving `nev` as it was, when the data ends before the name.
+  bool nev(std::string& nev);
+
+  enum class szam { rendben, hianyzik, hibas };
+  // Skips whitespace and reads an optional sign and decimal digits, up to the first byte that is not
+  // a digit, which is left for the next read. A minus sign negates the value modulo 2^32.
+  // `hianyzik`: the data ended before the number; `meret` is left as it was.
+  // `hibas`: no digits (`meret` becomes 0), or beyond 2^32 - 1 (`meret` becomes 2^32 - 1).
+  szam meret(std::uint32_t& meret);
+
+  // 1-based number of the line on which the last byte read stands (the next one, before any read).
+  std::uint64_t sor() const { return _sor; }
+
+  // True when reading the file failed, as opposed to ending.
+  bool olvasasiHiba() const { return _olvasasiHiba; }
+
+ private:
+  bool atugorUres();
+  bool tolt();
+
+  const char* _p;
+  const char* _vege;
+  std::uint64_t _sor = 1;
+  int _fd = -1;
+  std::size_t _blokk = 0;
+  std::unique_ptr<char[]> _puffer;
+  bool _olvasasiHiba = false;
+};

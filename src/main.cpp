@@ -1,0 +1,40 @@
+// The console dialogue: asks for a tree description, loads it and reports on the root and the
+// whole tree.
+#include <unistd.h>
+
+#include <cstdint>
+#include <new>
+#include <string>
+
+#include "class.h"
+#include "leiras.h"
+
+int main() {
+  kimenet ki(STDOUT_FILENO, ::isatty(STDOUT_FILENO) == 1);
+  try {
+    ki.ir("Fajlrendszer");
+    ki.sorvege();
+    fajlrendszer c(ki);
+    std::string fajlnev;
+    ki.ir("Melyik fajlbol toltsem fel a fajlrendszert:");
+    // A client on the other end of a pipe answers only once it has seen the question.
+    ki.urit();
+    // The file name is the first whitespace-delimited word; an input without one leaves it empty.
+    leiras(STDIN_FILENO, 4096).nev(fajlnev);
+    c.feltolt(fajlnev);
+    ki.ir("\nFokonyvtar tartalomjegyzek:\n");
+    c.listazAkt();
+    const std::int32_t aktMeret = c.getAktSize();
+    ki.ir("\nFokonyvtar merete: ");
+    ki.szam(aktMeret);
+    ki.sorvege();
+    const std::int32_t m = c.getTotalSize();
+    ki.ir("Fajlrendszer teljes merete (alkonyvtarakkal egyutt): ");
+    ki.szam(m);
+    ki.sorvege();
+  } catch (const std::bad_alloc&) {
+    ki.hiba("Nincs eleg memoria a fajlrendszer felepitesehez\n");
+    ki.kilep(1);
+  }
+  ki.kilep(0);
+}
