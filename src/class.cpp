@@ -116,8 +116,14 @@ betoltes fajlrendszer::betolt(std::string_view adat) {
   return beolvas(be);
 }
 
+betoltes fajlrendszer::betolt(int fd, std::size_t blokk) {
+  if (!elsoBetoltes()) return {betoltes::marFeltoltve};
+  leiras be(fd, blokk);
+  return beolvas(be);
+}
+
 void fajlrendszer::feltolt(const std::string& fname) {
-  if (!elsoBetoltes()) {
+  if (!_ures) {
     _ki.hiba("A falrendszer mar fel van toltve, nem irhato felul!\n");
     return;
   }
@@ -126,8 +132,7 @@ void fajlrendszer::feltolt(const std::string& fname) {
   betoltes eredmeny{betoltes::olvasasiHiba};
   if (fd >= 0) {
     try {
-      leiras be(fd, 1 << 20);
-      eredmeny = beolvas(be);
+      eredmeny = betolt(fd, 1 << 20);
     } catch (const std::bad_alloc&) {
       _ki.hiba("Nincs eleg memoria a fajlrendszer felepitesehez\n");
       _ki.kilep(1);

@@ -132,6 +132,9 @@ class fajlrendszer {
 
   // Loads the description held in `adat`, once; the same as `feltolt` without the file and the exit.
   betoltes betolt(std::string_view adat);
+  // Loads the description read from `fd`, `blokk` bytes at a time, once. Throws std::bad_alloc when
+  // memory runs out.
+  betoltes betolt(int fd, std::size_t blokk);
 
   std::int32_t getTotalSize() const;
   std::int32_t getAktSize() const;
@@ -142,6 +145,7 @@ class fajlrendszer {
   file* ujFajl(std::string_view nev, std::uint32_t meret);
 
   const directory& fo() const { return *_fo; }
+  directory& fo() { return *_fo; }
 
  private:
   bool elsoBetoltes();

@@ -1,0 +1,193 @@
+// The loader against a table of descriptions, against the reference loader on the same table and on
+// random descriptions, and when the description arrives in blocks of any size.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <random>
+#include <string>
+
+#include "class.h"
+#include "referencia.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+struct eset {
+  std::string leiras;
+  std::string fa;
+  betoltes::allapot vege = betoltes::teljes;
+  std::uint64_t sor = 0;
+};
+
+const eset esetek[] = {
+    {"", ""},
+    {" \t\n\v\f\r ", ""},
+    {"D docs\nF a.txt 100\nD src\n# docs\nF readme 20\n# src\nD lib\nF prog 300\n# lib\nF x 5\n",
+     "D:docs[F:readme=20] F:a.txt=100 D:src[D:lib[F:x=5] F:prog=300]"},
+    {"F a 1 F b 2", "F:a=1 F:b=2"},
+    {"D\va\fF\vb\f1\r\n", "D:a[] F:b=1"},
+    // The tag is one byte; names run to the next whitespace and take any other byte.
+    {"Dabc", "D:abc[]"},
+    {"Fx 5", "F:x=5"},
+    {"D D#F", "D:D#F[]"},
+    {"D a\0b\xff"s, "D:a\\x00b\\xFF[]"},
+    // Unknown bytes are skipped one at a time, lower case included.
+    {"xyz", ""},
+    {"xDy", "D:y[]"},
+    {"d x f y 1", ""},
+    {"\xEF\xBB\xBF" "D a", "D:a[]"},
+    // Sections fill the queued directories in order, whatever they are called.
+    {"D a D b # wrong F x 1", "D:a[F:x=1] D:b[]"},
+    {"D a # a D b # b F c 1", "D:a[D:b[F:c=1]]"},
+    {"D a D b # a F x 1", "D:a[F:x=1] D:b[]"},
+    {"D a D b # a # b F q 3 # c F r 4", "D:a[] D:b[F:q=3 F:r=4]"},
+    {"D a # a # b F z 1", "D:a[F:z=1]"},
+    {"# x F y 1", "F:y=1"},
+    {"D a D a", "D:a[] D:a[]"},
+    // A size ends at the first byte that is not a digit, which is read as the next tag.
+    {"F x 5D y", "F:x=5 D:y[]"},
+    {"F x 12abc", "F:x=12"},
+    {"F x 0x1F y 3", "F:x=0 F:y=3"},
+    {"F x 007", "F:x=7"},
+    {"F x +7", "F:x=7"},
+    {"F x -5", "F:x=-5"},
+    {"F x -0", "F:x=0"},
+    {"F x -2147483648", "F:x=-2147483648"},
+    {"F x -4294967295", "F:x=1"},
+    {"F x 2147483653", "F:x=-2147483643"},
+    {"F x 4294967295", "F:x=-1"},
+    {"D abc", "D:abc[]"},
+    {"F x 12", "F:x=12"},
+    // A size that cannot be read stops the load; the record still takes effect.
+    {"F x 4294967296 F y 1", "F:x=-1", betoltes::hibasMeret, 1},
+    {"F x -4294967296", "F:x=-1", betoltes::hibasMeret, 1},
+    {"F x 99999999999999999999999999 F y 1", "F:x=-1", betoltes::hibasMeret, 1},
+    {"F x abc F y 1", "F:x=0", betoltes::hibasMeret, 1},
+    {"F a 9\n\n  F x y", "F:a=9 F:x=0", betoltes::hibasMeret, 3},
+    {"F x - 5", "F:x=0", betoltes::hibasMeret, 1},
+    {"F x -", "F:x=0", betoltes::hibasMeret, 1},
+    {"F x +", "F:x=0", betoltes::hibasMeret, 1},
+    // A record cut off by the end keeps what the buffers held: the previous name and size.
+    {"F a 7\nF b", "F:a=7 F:b=7", betoltes::csonka, 2},
+    {"F a 7\nF b  \n", "F:a=7 F:b=7", betoltes::csonka, 2},
+    {"F", "F:=0", betoltes::csonka, 1},
+    {"D a\nF", "D:a[] F:a=0", betoltes::csonka, 2},
+    {"D", "D:[]", betoltes::csonka, 1},
+    {"F a 3 D\n", "F:a=3 D:a[]", betoltes::csonka, 1},
+    {"D a\n#", "D:a[]", betoltes::csonka, 2},
+    {"D a # a\nD b\n\n#", "D:a[D:b[]]", betoltes::csonka, 4},
+};
+
+std::string betoltve(std::string_view leiras, betoltes& eredmeny) {
+  kimenet ki;
+  fajlrendszer fs(ki);
+  eredmeny = fs.betolt(leiras);
+  return fa(fs.fo());
+}
+
+// Loads through a file descriptor, `blokk` bytes at a time.
+std::string blokkonkent(const std::string& leiras, std::size_t blokk, betoltes& eredmeny) {
+  const int fd = memfd_create("leiras", 0);
+  EXPECT_EQ(write(fd, leiras.data(), leiras.size()), static_cast<ssize_t>(leiras.size()));
+  lseek(fd, 0, SEEK_SET);
+  kimenet ki;
+  fajlrendszer fs(ki);
+  eredmeny = fs.betolt(fd, blokk);
+  close(fd);
+  return fa(fs.fo());
+}
+
+std::string referenciaval(std::string_view leiras, betoltes& eredmeny) {
+  kimenet ki;
+  fajlrendszer fs(ki);
+  eredmeny = referenciaBetoltes(fs, leiras);
+  return fa(fs.fo());
+}
+
+TEST(Betoltes, Tablazat) {
+  for (const eset& e : esetek) {
+    SCOPED_TRACE(testing::PrintToString(e.leiras));
+    betoltes eredmeny;
+    EXPECT_EQ(betoltve(e.leiras, eredmeny), e.fa);
+    EXPECT_EQ(eredmeny.vege, e.vege);
+    EXPECT_EQ(eredmeny.sor, e.sor);
+    EXPECT_EQ(referenciaval(e.leiras, eredmeny), e.fa);
+    EXPECT_EQ(eredmeny.vege, e.vege);
+    EXPECT_EQ(eredmeny.sor, e.sor);
+    for (const std::size_t blokk : {1u, 2u, 3u, 5u, 4096u}) {
+      EXPECT_EQ(blokkonkent(e.leiras, blokk, eredmeny), e.fa) << "blocks of " << blokk;
+      EXPECT_EQ(eredmeny.vege, e.vege);
+      EXPECT_EQ(eredmeny.sor, e.sor);
+    }
+  }
+}
+
+TEST(Betoltes, CsakEgyszer) {
+  kimenet ki;
+  fajlrendszer fs(ki);
+  EXPECT_EQ(fs.betolt("F a 1").vege, betoltes::teljes);
+  EXPECT_EQ(fs.betolt("F b 2").vege, betoltes::marFeltoltve);
+  EXPECT_EQ(fa(fs.fo()), "F:a=1");
+}
+
+TEST(Betoltes, OlvasasiHiba) {
+  const int mappa = open("/", O_RDONLY | O_CLOEXEC);  // opens, but cannot be read
+  kimenet ki;
+  fajlrendszer fs(ki);
+  EXPECT_EQ(fs.betolt(mappa, 16).vege, betoltes::olvasasiHiba);
+  close(mappa);
+}
+
+// Descriptions drawn from the bytes that matter to the format, loaded by both loaders.
+TEST(Betoltes, VeletlenLeirasokAReferenciaSzerint) {
+  const std::string abc = "DDDFFF###  \n\t\v\f\r0123456789+-xab\0\xff"s;
+  std::mt19937 gen(20261215);
+  for (int i = 0; i < 20000; ++i) {
+    std::string leiras(gen() % 64, ' ');
+    for (char& c : leiras) c = abc[gen() % abc.size()];
+    SCOPED_TRACE(testing::PrintToString(leiras));
+    betoltes vart, kapott;
+    const std::string referencia = referenciaval(leiras, vart);
+    EXPECT_EQ(betoltve(leiras, kapott), referencia);
+    EXPECT_EQ(kapott.vege, vart.vege);
+    EXPECT_EQ(kapott.sor, vart.sor);
+    if (i % 16 == 0) {
+      EXPECT_EQ(blokkonkent(leiras, 1 + gen() % 7, kapott), referencia);
+      EXPECT_EQ(kapott.vege, vart.vege);
+    }
+  }
+}
+
+// Depth is the description's to choose: far deeper than a recursive walk could go.
+TEST(Betoltes, MelyLanc) {
+  constexpr int melyseg = 1'000'000;
+  std::string leiras;
+  for (int i = 0; i < melyseg; ++i) leiras += "D d # d ";
+  leiras += "F f 3";
+  kimenet ki;
+  fajlrendszer fs(ki);
+  ASSERT_EQ(fs.betolt(leiras).vege, betoltes::teljes);
+  EXPECT_EQ(fs.getTotalSize(), 3);
+  std::string_view kimenet = ki.tartalom();
+  EXPECT_EQ(std::count(kimenet.begin(), kimenet.end(), '*'), 5 * (melyseg + 1));
+  EXPECT_TRUE(kimenet.starts_with("\n*****TESZT: d konyvtar total merete=3\n"));
+  EXPECT_TRUE(kimenet.ends_with("\n*****TESZT: \\ konyvtar total merete=3\n"));
+}
+
+TEST(Betoltes, SzelesGyoker) {
+  constexpr int szelesseg = 1'000'000;
+  std::string leiras;
+  for (int i = 0; i < szelesseg; ++i) leiras += "F f" + std::to_string(i) + " 4295\n";
+  kimenet ki;
+  fajlrendszer fs(ki);
+  ASSERT_EQ(fs.betolt(leiras).vege, betoltes::teljes);
+  // 4295 * 1000000 wraps modulo 2^32 to 32704.
+  EXPECT_EQ(fs.getAktSize(), 32704);
+  EXPECT_EQ(ki.tartalom(),
+            "Konyvtar neve:\\\nAlkonyvtarak szama: 0\nFajlok szama: 1000000 osszmeretuk: 32704\n");
+}
+
+}  // namespace

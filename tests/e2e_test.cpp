@@ -1,0 +1,288 @@
+// The real program, run as a user or a client would run it: a description on disk, an answer on
+// standard input, and standard output, standard error and the exit status compared exactly.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+const std::string fejlec = "Fajlrendszer\nMelyik fajlbol toltsem fel a fajlrendszert:";
+
+struct futas {
+  std::string ki, hiba;
+  int allapot = -1;
+};
+
+// Runs the program with `be` on standard input; `kimenetFd`, when given, replaces its standard output.
+futas futtat(const std::string& be, int kimenetFd = -2) {
+  int bePipe[2], kiPipe[2], hibaPipe[2];
+  EXPECT_EQ(pipe2(bePipe, O_CLOEXEC), 0);
+  EXPECT_EQ(pipe2(kiPipe, O_CLOEXEC), 0);
+  EXPECT_EQ(pipe2(hibaPipe, O_CLOEXEC), 0);
+  posix_spawn_file_actions_t m;
+  posix_spawn_file_actions_init(&m);
+  posix_spawn_file_actions_adddup2(&m, bePipe[0], 0);
+  if (kimenetFd == -1) {
+    posix_spawn_file_actions_addclose(&m, 1);
+  } else {
+    posix_spawn_file_actions_adddup2(&m, kimenetFd >= 0 ? kimenetFd : kiPipe[1], 1);
+  }
+  posix_spawn_file_actions_adddup2(&m, hibaPipe[1], 2);
+  char* argv[] = {const_cast<char*>(PROGRAM), nullptr};
+  pid_t pid;
+  EXPECT_EQ(posix_spawn(&pid, PROGRAM, &m, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&m);
+  close(bePipe[0]);
+  close(kiPipe[1]);
+  close(hibaPipe[1]);
+  std::thread iro([&] {
+    signal(SIGPIPE, SIG_IGN);
+    (void)!write(bePipe[1], be.data(), be.size());
+    close(bePipe[1]);
+  });
+  futas f;
+  pollfd p[2] = {{kiPipe[0], POLLIN, 0}, {hibaPipe[0], POLLIN, 0}};
+  std::string* cel[2] = {&f.ki, &f.hiba};
+  for (int nyitva = 2; nyitva > 0;) {
+    poll(p, 2, -1);
+    for (int i = 0; i < 2; ++i) {
+      if (p[i].fd < 0 || p[i].revents == 0) continue;
+      char puffer[65536];
+      const ssize_t n = read(p[i].fd, puffer, sizeof puffer);
+      if (n > 0) {
+        cel[i]->append(puffer, static_cast<std::size_t>(n));
+      } else {
+        close(p[i].fd);
+        p[i].fd = -1;
+        --nyitva;
+      }
+    }
+  }
+  iro.join();
+  int st;
+  waitpid(pid, &st, 0);
+  f.allapot = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  return f;
+}
+
+std::string olvas(const fs::path& p) {
+  std::ifstream be(p, std::ios::binary);
+  std::stringstream s;
+  s << be.rdbuf();
+  return s.str();
+}
+
+class E2E : public testing::Test {
+ protected:
+  void SetUp() override {
+    _mappa = fs::temp_directory_path() /
+             ("fajlrendszer-e2e-" + std::to_string(getpid()) + "-" +
+              testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(_mappa);
+  }
+  void TearDown() override { fs::remove_all(_mappa); }
+
+  std::string leiras(const std::string& tartalom) {
+    const fs::path p = _mappa / "leiras.txt";
+    std::ofstream(p, std::ios::binary) << tartalom;
+    return p.string();
+  }
+
+  fs::path _mappa;
+};
+
+const std::string peldaKimenet = olvas(fs::path(FIXTURES) / "example.out");
+const std::string pelda = std::string(EXAMPLES) + "/tree.txt";
+
+TEST_F(E2E, APeldaLeiras) {
+  const futas f = futtat(pelda + "\n");
+  EXPECT_EQ(f.ki, peldaKimenet);
+  EXPECT_EQ(f.hiba, "");
+  EXPECT_EQ(f.allapot, 0);
+}
+
+TEST_F(E2E, CsakAzElsoSzotOlvassa) {
+  const futas f = futtat("\n\n  \t" + pelda + " masik szo\nmeg egy sor\n");
+  EXPECT_EQ(f.ki, peldaKimenet);
+  EXPECT_EQ(f.allapot, 0);
+}
+
+struct eset {
+  const char* nev;
+  std::string leiras;
+  std::string ki;  // after the banner and the prompt
+  std::string hiba;
+};
+
+const std::string uresFa =
+    "\nFokonyvtar tartalomjegyzek:\nDirectory neve: \\\nTartalma:\nKonyvtar neve:\\\n"
+    "Alkonyvtarak szama: 0\nFajlok szama: 0 osszmeretuk: 0\n\nFokonyvtar merete: 0\n"
+    "\n*****TESZT: \\ konyvtar total merete=0\n"
+    "Fajlrendszer teljes merete (alkonyvtarakkal egyutt): 0\n";
+
+const eset esetek[] = {
+    {"ures", "", uresFa, ""},
+    {"csakSzokoz", " \n\t\n", uresFa, ""},
+    {"negyzetMeret", "D a # a F big 2147483653\nF x 1\n",
+     "\nFokonyvtar tartalomjegyzek:\nDirectory neve: \\\nTartalma:\nD a\nKonyvtar neve:\\\n"
+     "Alkonyvtarak szama: 1\nFajlok szama: 0 osszmeretuk: 0\n\nFokonyvtar merete: 0\n"
+     "\n*****TESZT: a konyvtar total merete=2147483654\n"
+     "\n*****TESZT: \\ konyvtar total merete=2147483654\n"
+     "Fajlrendszer teljes merete (alkonyvtarakkal egyutt): -2147483642\n",
+     ""},
+    {"hibasMeret", "F a 1\nF b 2\n\nF c x\nF d 4\n",
+     "\nFokonyvtar tartalomjegyzek:\nDirectory neve: \\\nTartalma:\nF a\t1\nF b\t2\nF c\t0\n"
+     "Konyvtar neve:\\\nAlkonyvtarak szama: 0\nFajlok szama: 3 osszmeretuk: 3\n\n"
+     "Fokonyvtar merete: 3\n\n*****TESZT: \\ konyvtar total merete=3\n"
+     "Fajlrendszer teljes merete (alkonyvtarakkal egyutt): 3\n",
+     "Hibas bejegyzes a(z) @ fajl 4. soraban, a beolvasas itt megallt\n"},
+    {"csonka", "F a 5\nD\n",
+     "\nFokonyvtar tartalomjegyzek:\nDirectory neve: \\\nTartalma:\nF a\t5\nD a\n"
+     "Konyvtar neve:\\\nAlkonyvtarak szama: 1\nFajlok szama: 1 osszmeretuk: 5\n\n"
+     "Fokonyvtar merete: 5\n\n*****TESZT: a konyvtar total merete=0\n"
+     "\n*****TESZT: \\ konyvtar total merete=5\nFajlrendszer teljes merete (alkonyvtarakkal egyutt): 5\n",
+     "Hibas bejegyzes a(z) @ fajl 2. soraban, a beolvasas itt megallt\n"},
+};
+
+TEST_F(E2E, Leirasok) {
+  for (const eset& e : esetek) {
+    SCOPED_TRACE(e.nev);
+    const std::string nev = leiras(e.leiras);
+    const futas f = futtat(nev + "\n");
+    EXPECT_EQ(f.ki, fejlec + e.ki);
+    const auto at = e.hiba.find('@');
+    EXPECT_EQ(f.hiba, at == std::string::npos ? e.hiba : e.hiba.substr(0, at) + nev + e.hiba.substr(at + 1));
+    EXPECT_EQ(f.allapot, 0);
+  }
+}
+
+TEST_F(E2E, NemMegnyithatoNevek) {
+  const std::string mappa = _mappa.string();
+  const std::string nevek[] = {"nincs-ilyen-fajl.txt", "", mappa, pelda + "\0x"s};
+  for (const std::string& nev : nevek) {
+    SCOPED_TRACE(testing::PrintToString(nev));
+    const futas f = futtat(nev + "\n");
+    EXPECT_EQ(f.ki, fejlec + "Problema van " + nev + " fajllal\n");
+    EXPECT_EQ(f.hiba, "");
+    EXPECT_EQ(f.allapot, 1);
+  }
+}
+
+TEST_F(E2E, UresBemenet) {
+  const futas f = futtat("");
+  EXPECT_EQ(f.ki, fejlec + "Problema van  fajllal\n");
+  EXPECT_EQ(f.allapot, 1);
+}
+
+TEST_F(E2E, FifoMintFajl) {
+  const fs::path fifo = _mappa / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread iro([&] { std::ofstream(fifo, std::ios::binary) << olvas(pelda); });
+  const futas f = futtat(fifo.string() + "\n");
+  iro.join();
+  EXPECT_EQ(f.ki, peldaKimenet);
+  EXPECT_EQ(f.allapot, 0);
+}
+
+TEST_F(E2E, IrasiHibak) {
+  const std::string uzenet = "Nem sikerult irni a szabvanyos kimenetre\n";
+  const int tele = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(tele, 0);
+  for (const std::string& be : {pelda + "\n", "nincs-ilyen\n"s}) {
+    SCOPED_TRACE(be);
+    futas f = futtat(be, tele);
+    EXPECT_EQ(f.hiba, uzenet);
+    EXPECT_EQ(f.allapot, 1);
+    f = futtat(be, -1);  // standard output closed
+    EXPECT_EQ(f.hiba, uzenet);
+    EXPECT_EQ(f.allapot, 1);
+  }
+  close(tele);
+}
+
+// Reads from `fd` until `vart` has arrived or the stream ends.
+std::string varjaMeg(int fd, const std::string& vart) {
+  std::string jott;
+  char c;
+  while (jott.find(vart) == std::string::npos && read(fd, &c, 1) == 1) jott += c;
+  return jott;
+}
+
+// A client on pipes answers only after it has seen the question.
+TEST_F(E2E, KliensCsovekon) {
+  int be[2], ki[2];
+  ASSERT_EQ(pipe2(be, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(ki, O_CLOEXEC), 0);
+  posix_spawn_file_actions_t m;
+  posix_spawn_file_actions_init(&m);
+  posix_spawn_file_actions_adddup2(&m, be[0], 0);
+  posix_spawn_file_actions_adddup2(&m, ki[1], 1);
+  char* argv[] = {const_cast<char*>(PROGRAM), nullptr};
+  pid_t pid;
+  ASSERT_EQ(posix_spawn(&pid, PROGRAM, &m, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&m);
+  close(be[0]);
+  close(ki[1]);
+  EXPECT_EQ(varjaMeg(ki[0], fejlec), fejlec);
+  const std::string valasz = pelda + "\n";
+  ASSERT_EQ(write(be[1], valasz.data(), valasz.size()), static_cast<ssize_t>(valasz.size()));
+  std::string tobbi;
+  char puffer[4096];
+  for (ssize_t n; (n = read(ki[0], puffer, sizeof puffer)) > 0;) tobbi.append(puffer, static_cast<std::size_t>(n));
+  EXPECT_EQ(fejlec + tobbi, peldaKimenet);
+  close(be[1]);
+  close(ki[0]);
+  int st;
+  waitpid(pid, &st, 0);
+  EXPECT_EQ(WEXITSTATUS(st), 0);
+}
+
+// On a terminal the prompt shows before the answer, and the echoed answer ends its line.
+TEST_F(E2E, Terminal) {
+  int mester;
+  const pid_t pid = forkpty(&mester, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    execl(PROGRAM, PROGRAM, nullptr);
+    _exit(127);
+  }
+  const std::string kerdes = "Melyik fajlbol toltsem fel a fajlrendszert:";
+  EXPECT_EQ(varjaMeg(mester, kerdes), "Fajlrendszer\r\n" + kerdes);
+  const std::string valasz = pelda + "\n";
+  ASSERT_EQ(write(mester, valasz.data(), valasz.size()), static_cast<ssize_t>(valasz.size()));
+  std::string tobbi;
+  char puffer[4096];
+  for (ssize_t n; (n = read(mester, puffer, sizeof puffer)) > 0;) tobbi.append(puffer, static_cast<std::size_t>(n));
+  close(mester);
+  int st;
+  waitpid(pid, &st, 0);
+  EXPECT_EQ(WEXITSTATUS(st), 0);
+  // The terminal echoes the answer and turns each newline into CR LF.
+  const std::string utana = valasz + peldaKimenet.substr(peldaKimenet.find(kerdes) + kerdes.size());
+  std::string vart;
+  for (const char c : utana) {
+    if (c == '\n') vart += '\r';
+    vart += c;
+  }
+  EXPECT_EQ(tobbi, vart);
+}
+
+}  // namespace

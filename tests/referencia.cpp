@@ -1,0 +1,93 @@
+// The reference loader and the tree dump; see referencia.h.
+#include "referencia.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <queue>
+#include <sstream>
+#include <vector>
+
+static_assert(sizeof(unsigned) == sizeof(std::uint32_t));
+
+betoltes referenciaBetoltes(fajlrendszer& fs, std::string_view adat) {
+  std::istringstream is{std::string(adat)};
+  char c;
+  std::string nev;
+  unsigned meret = 0;
+  std::queue<directory*> varo;
+  directory* akt = &fs.fo();
+  while (is >> c) {
+    const auto hol = static_cast<std::size_t>(is.tellg()) - 1;
+    const betoltes csonka{betoltes::csonka,
+                          1 + static_cast<std::uint64_t>(std::count(adat.begin(), adat.begin() + static_cast<std::ptrdiff_t>(hol), '\n'))};
+    if (c == 'D') {
+      is >> nev;
+      directory* d = fs.ujKonyvtar(nev);
+      varo.push(d);
+      akt->hozzaad(d);
+      if (!is) return csonka;
+    } else if (c == 'F') {
+      is >> nev;
+      // Skipping whitespace first tells a size cut off by the end from one that is malformed;
+      // the extraction that follows skips it anyway.
+      const bool nincsMeret = !is || (is >> std::ws).eof();
+      is >> meret;
+      akt->hozzaad(fs.ujFajl(nev, meret));
+      if (nincsMeret) return csonka;
+      if (!is) return {betoltes::hibasMeret, csonka.sor};
+    } else if (c == '#') {
+      is >> nev;
+      if (!varo.empty()) {
+        akt = varo.front();
+        varo.pop();
+      }
+      if (!is) return csonka;
+    }
+  }
+  return {};
+}
+
+namespace {
+
+void nevet(std::string& ki, std::string_view nev) {
+  for (const char c : nev) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b <= ' ' || b >= 0x7f || c == '[' || c == ']' || c == '=' || c == '\\') {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", b);
+      ki += hex;
+    } else {
+      ki += c;
+    }
+  }
+}
+
+}  // namespace
+
+std::string fa(const directory& d) {
+  std::string ki;
+  kimenet semmi;  // a file's size writes no report
+  std::vector<const bejegyzes*> verem{d.elso()};
+  while (!verem.empty()) {
+    const bejegyzes* b = verem.back();
+    if (b == nullptr) {
+      verem.pop_back();
+      if (!verem.empty()) ki += ']';
+      continue;
+    }
+    verem.back() = b->kovetkezo();
+    if (!ki.empty() && ki.back() != '[') ki += ' ';
+    if (b->getTip() == bejegyzes::D) {
+      ki += "D:";
+      nevet(ki, b->nev());
+      ki += '[';
+      verem.push_back(static_cast<const directory*>(b)->elso());
+    } else {
+      ki += "F:";
+      nevet(ki, b->nev());
+      ki += '=' + std::to_string(b->getMeret(semmi));
+    }
+  }
+  return ki;
+}

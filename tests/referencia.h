@@ -1,0 +1,17 @@
+// Test support shared by the tests, the fuzz targets and the benchmarks: the plain loader that the
+// description format is defined by, and a canonical dump of a tree.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "class.h"
+
+// Loads `adat` into the empty `fs` the straightforward way: formatted extraction of a character,
+// a string and an unsigned integer from an input stream, record by record.
+betoltes referenciaBetoltes(fajlrendszer& fs, std::string_view adat);
+
+// The contents of `d` as one line: "D:name[...]" for a directory, "F:name=size" for a file, blank
+// separated, sizes signed. Bytes that could make the dump ambiguous, or that do not print, appear as
+// \xHH.
+std::string fa(const directory& d);

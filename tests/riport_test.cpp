@@ -1,0 +1,89 @@
+// The three reports of a directory, byte for byte, over trees loaded from small descriptions.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "class.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+struct eset {
+  std::string leiras;
+  std::string listazas;      // listazAkt()
+  std::string statisztika;   // getAktSize()
+  std::int32_t aktMeret;
+  std::string nyomkovetes;   // getTotalSize()
+  std::int32_t teljesMeret;
+};
+
+const eset esetek[] = {
+    {"D docs\nF a.txt 100\nD src\n# docs\nF readme 20\n# src\nD lib\nF prog 300\n# lib\nF x 5\n",
+     "Directory neve: \\\nTartalma:\nD docs\nF a.txt\t100\nD src\n",
+     "Konyvtar neve:\\\nAlkonyvtarak szama: 2\nFajlok szama: 1 osszmeretuk: 100\n", 100,
+     "\n*****TESZT: docs konyvtar total merete=20\n"
+     "\n*****TESZT: lib konyvtar total merete=5\n"
+     "\n*****TESZT: src konyvtar total merete=305\n"
+     "\n*****TESZT: \\ konyvtar total merete=425\n",
+     425},
+    {"", "Directory neve: \\\nTartalma:\n",
+     "Konyvtar neve:\\\nAlkonyvtarak szama: 0\nFajlok szama: 0 osszmeretuk: 0\n", 0,
+     "\n*****TESZT: \\ konyvtar total merete=0\n", 0},
+    // Signed where the report is signed, unsigned in the trace line.
+    {"F big 2147483653", "Directory neve: \\\nTartalma:\nF big\t-2147483643\n",
+     "Konyvtar neve:\\\nAlkonyvtarak szama: 0\nFajlok szama: 1 osszmeretuk: -2147483643\n",
+     -2147483643, "\n*****TESZT: \\ konyvtar total merete=2147483653\n", -2147483643},
+    // Sums wrap modulo 2^32.
+    {"F a 4294967295 F b 2 F c -1", "Directory neve: \\\nTartalma:\nF a\t-1\nF b\t2\nF c\t-1\n",
+     "Konyvtar neve:\\\nAlkonyvtarak szama: 0\nFajlok szama: 3 osszmeretuk: 0\n", 0,
+     "\n*****TESZT: \\ konyvtar total merete=0\n", 0},
+    // A directory's direct size leaves out what its subdirectories hold; its total does not.
+    {"D a D b # a F x 7 # b D c # c F y 8",
+     "Directory neve: \\\nTartalma:\nD a\nD b\n",
+     "Konyvtar neve:\\\nAlkonyvtarak szama: 2\nFajlok szama: 0 osszmeretuk: 0\n", 0,
+     "\n*****TESZT: a konyvtar total merete=7\n"
+     "\n*****TESZT: c konyvtar total merete=8\n"
+     "\n*****TESZT: b konyvtar total merete=8\n"
+     "\n*****TESZT: \\ konyvtar total merete=15\n",
+     15},
+};
+
+TEST(Riport, Tablazat) {
+  for (const eset& e : esetek) {
+    SCOPED_TRACE(e.leiras);
+    kimenet listazas, statisztika, nyomkovetes;
+    fajlrendszer fs1(listazas), fs2(statisztika), fs3(nyomkovetes);
+    fs1.betolt(e.leiras);
+    fs2.betolt(e.leiras);
+    fs3.betolt(e.leiras);
+    fs1.listazAkt();
+    EXPECT_EQ(listazas.tartalom(), e.listazas);
+    EXPECT_EQ(fs2.getAktSize(), e.aktMeret);
+    EXPECT_EQ(statisztika.tartalom(), e.statisztika);
+    EXPECT_EQ(fs3.getTotalSize(), e.teljesMeret);
+    EXPECT_EQ(nyomkovetes.tartalom(), e.nyomkovetes);
+  }
+}
+
+TEST(Riport, KerdesekBetoltesElott) {
+  kimenet ki;
+  fajlrendszer fs(ki);
+  fs.listazAkt();
+  EXPECT_EQ(fs.getAktSize(), 0);
+  EXPECT_EQ(fs.getTotalSize(), 0);
+  EXPECT_EQ(ki.tartalom(),
+            "Directory neve: \\\nTartalma:\n"
+            "Konyvtar neve:\\\nAlkonyvtarak szama: 0\nFajlok szama: 0 osszmeretuk: 0\n"
+            "\n*****TESZT: \\ konyvtar total merete=0\n");
+}
+
+TEST(Riport, NevekBajtonkent) {
+  kimenet ki;
+  fajlrendszer fs(ki);
+  fs.betolt("F \xff\x01\0x 1"s);
+  fs.listazAkt();
+  EXPECT_EQ(ki.tartalom(), "Directory neve: \\\nTartalma:\nF \xff\x01\0x\t1\n"s);
+}
+
+}  // namespace
