@@ -14,7 +14,7 @@ static_assert(alignof(file) <= arena::igazitas && alignof(directory) <= arena::i
 
 std::int32_t directory::getMeret(kimenet& ki) const {
   std::uint32_t s = 0, cf = 0, cd = 0;
-  for (const bejegyzes* b = _elso; b != nullptr; b = b->_kov) {
+  for (const bejegyzes* b = elso(); b != nullptr; b = utana(b)) {
     if (b->getTip() == D) {
       ++cd;
     } else {
@@ -44,14 +44,14 @@ std::int32_t directory::getTotalSize(kimenet& ki) const {
     const bejegyzes* kov;  // the next entry of `d` to add
     std::uint32_t s;       // what `d` holds so far
   };
-  std::vector<szint> verem{{this, _elso, 0}};
+  std::vector<szint> verem{{this, elso(), 0}};
   for (;;) {
     szint& akt = verem.back();
     if (const bejegyzes* b = akt.kov) {
-      akt.kov = b->_kov;
+      akt.kov = akt.d->utana(b);
       if (b->getTip() == D) {
         const auto* d = static_cast<const directory*>(b);
-        verem.push_back({d, d->_elso, 0});
+        verem.push_back({d, d->elso(), 0});
       } else {
         akt.s += static_cast<std::uint32_t>(b->getTotalSize(ki));
       }
@@ -73,7 +73,7 @@ void directory::listaz(kimenet& ki) const {
   ki.ir("Directory neve: ");
   ki.ir(nev());
   ki.ir("\nTartalma:\n");
-  for (const bejegyzes* b = _elso; b != nullptr; b = b->_kov) {
+  for (const bejegyzes* b = elso(); b != nullptr; b = utana(b)) {
     const bool konyvtar = b->getTip() == D;
     ki.ir(konyvtar ? "D " : "F ");
     ki.ir(b->nev());
@@ -163,7 +163,8 @@ void fajlrendszer::feltolt(const std::string& fname) {
 // byte is skipped. When a name or size cannot be read the record still takes effect, with what the
 // buffers then hold, and the load ends there.
 betoltes fajlrendszer::beolvas(leiras& be) {
-  std::string nev;
+  std::string_view nev;    // the last name read, kept for a record cut off before its own
+  std::string szakaszNev;  // holds the name of a `#` record, which no entry keeps
   std::uint32_t meret = 0;
   std::deque<directory*> varo;
   directory* akt = _fo;
@@ -177,12 +178,16 @@ betoltes fajlrendszer::beolvas(leiras& be) {
       case 'D': {
         if (!be.nev(nev)) vege = betoltes::csonka;
         directory* d = ujKonyvtar(nev);
+        nev = d->nev();
         varo.push_back(d);
         akt->hozzaad(d);
         break;
       }
       case 'F': {
         if (!be.nev(nev)) vege = betoltes::csonka;
+        // The name is stored before the size is read, which may reuse the buffer that holds it.
+        file* f = ujFajl(nev, meret);
+        nev = f->nev();
         switch (be.meret(meret)) {
           case leiras::szam::rendben:
             break;
@@ -193,11 +198,16 @@ betoltes fajlrendszer::beolvas(leiras& be) {
             vege = betoltes::hibasMeret;
             break;
         }
-        akt->hozzaad(ujFajl(nev, meret));
+        f->_meret = static_cast<std::int32_t>(meret);
+        akt->hozzaad(f);
         break;
       }
       case '#':
-        if (!be.nev(nev)) vege = betoltes::csonka;
+        if (be.nev(nev)) {
+          nev = szakaszNev.assign(nev);
+        } else {
+          vege = betoltes::csonka;
+        }
         if (!varo.empty()) {
           akt = varo.front();
           varo.pop_front();

@@ -11,6 +11,9 @@
 // Entries are owned by their file system and released with it, all at once. Each directory links
 // its entries in a list, so that adding one never moves or copies anything, and nothing walks the
 // tree recursively: the description decides how deep it is.
+//
+// What an entry costs is what limits the size of a tree: 24 bytes for a file, 32 for a directory,
+// plus its name rounded up to 8 bytes.
 #pragma once
 
 #include <cstdint>
@@ -33,9 +36,6 @@ class bejegyzes {
   // The name as stored, without a copy; valid as long as the file system.
   std::string_view nev() const { return {reinterpret_cast<const char*>(this) - _nevHossz, _nevHossz}; }
 
-  // The next entry of the directory that holds this one, or null after the last.
-  const bejegyzes* kovetkezo() const { return _kov; }
-
   // `D` for a directory, `F` for a file.
   virtual tipus getTip() const = 0;
 
@@ -56,7 +56,7 @@ class bejegyzes {
  private:
   friend class directory;
 
-  const bejegyzes* _kov = nullptr;
+  bejegyzes* _kov = nullptr;  // the next entry of the directory that holds this one
   std::uint32_t _nevHossz;
 };
 
@@ -78,16 +78,15 @@ class directory final : public bejegyzes {
  public:
   // Appends `b`, which must be an entry of the same file system that no directory holds yet.
   void hozzaad(bejegyzes* b) {
-    if (_utolso == nullptr) {
-      _elso = b;
-    } else {
-      _utolso->_kov = b;
-    }
+    b->_kov = _utolso == nullptr ? b : _utolso->_kov;
+    if (_utolso != nullptr) _utolso->_kov = b;
     _utolso = b;
   }
 
-  // The first entry, or null when the directory is empty; `kovetkezo()` gives the rest.
-  const bejegyzes* elso() const { return _elso; }
+  // The first entry, or null when the directory is empty.
+  const bejegyzes* elso() const { return _utolso == nullptr ? nullptr : _utolso->_kov; }
+  // The entry after `b`, or null when `b` is the last.
+  const bejegyzes* utana(const bejegyzes* b) const { return b == _utolso ? nullptr : b->_kov; }
 
   tipus getTip() const override { return D; }
   std::int32_t getMeret(kimenet& ki) const override;
@@ -100,7 +99,8 @@ class directory final : public bejegyzes {
   friend class fajlrendszer;
   explicit directory(std::string_view nev) : bejegyzes(nev) {}
 
-  bejegyzes* _elso = nullptr;
+  // The entries form a ring through their `_kov` links, entered at the last one: appending needs
+  // no walk, and a directory needs one pointer rather than two.
   bejegyzes* _utolso = nullptr;
 };
 

@@ -4,6 +4,32 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+
+namespace {
+
+// The first whitespace byte in [p, vege), or `vege`. Names are most of the bytes of a description,
+// so they are scanned eight bytes at a time: a byte below 0x21 may be whitespace, no other can.
+const char* uresig(const char* p, const char* vege) {
+  constexpr std::uint64_t egyesek = 0x0101010101010101;
+  while (vege - p >= 8) {
+    std::uint64_t szo;
+    std::memcpy(&szo, p, sizeof szo);
+    // The lowest flagged byte is the first below 0x21 (bytes are loaded little end first).
+    const std::uint64_t jelolt = (szo - egyesek * 0x21) & ~szo & egyesek * 0x80;
+    if (jelolt == 0) {
+      p += 8;
+      continue;
+    }
+    p += __builtin_ctzll(jelolt) / 8;
+    if (uresKarakter(static_cast<unsigned char>(*p))) return p;
+    ++p;
+  }
+  while (p != vege && !uresKarakter(static_cast<unsigned char>(*p))) ++p;
+  return p;
+}
+
+}  // namespace
 
 leiras::leiras(std::string_view adat) : _p(adat.data()), _vege(adat.data() + adat.size()) {}
 
@@ -44,14 +70,22 @@ int leiras::jel() {
   return static_cast<unsigned char>(*_p++);
 }
 
-bool leiras::nev(std::string& nev) {
+bool leiras::nev(std::string_view& nev) {
   if (!atugorUres()) return false;
-  nev.clear();
-  do {
-    const char* eleje = _p;
-    while (_p != _vege && !uresKarakter(static_cast<unsigned char>(*_p))) ++_p;
-    nev.append(eleje, _p);
-  } while (_p == _vege && tolt());
+  const char* eleje = _p;
+  _p = uresig(_p, _vege);
+  if (_p != _vege || _fd < 0) {
+    nev = {eleje, _p};
+    return true;
+  }
+  _atnyulo.assign(eleje, _p);
+  while (tolt()) {
+    eleje = _p;
+    _p = uresig(_p, _vege);
+    _atnyulo.append(eleje, _p);
+    if (_p != _vege) break;
+  }
+  nev = _atnyulo;
   return true;
 }
 

@@ -26,9 +26,10 @@ class leiras {
   // Skips whitespace and reads one byte. Returns -1 when the data ends first.
   int jel();
 
-  // Skips whitespace and reads the bytes up to the next whitespace or the end of the data into
-  // `nev`. Returns false, leaving `nev` as it was, when the data ends before the name.
-  bool nev(std::string& nev);
+  // Skips whitespace and reads the bytes up to the next whitespace or the end of the data. Returns
+  // false, leaving `nev` as it was, when the data ends before the name. The bytes that `nev` views
+  // stay valid until the next read.
+  bool nev(std::string_view& nev);
 
   enum class szam { rendben, hianyzik, hibas };
   // Skips whitespace and reads an optional sign and decimal digits, up to the first byte that is not
@@ -53,5 +54,6 @@ class leiras {
   int _fd = -1;
   std::size_t _blokk = 0;
   std::unique_ptr<char[]> _puffer;
+  std::string _atnyulo;  // a name that runs on past the end of the buffer
   bool _olvasasiHiba = false;
 };

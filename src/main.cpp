@@ -15,12 +15,14 @@ int main() {
     ki.ir("Fajlrendszer");
     ki.sorvege();
     fajlrendszer c(ki);
-    std::string fajlnev;
     ki.ir("Melyik fajlbol toltsem fel a fajlrendszert:");
     // A client on the other end of a pipe answers only once it has seen the question.
     ki.urit();
     // The file name is the first whitespace-delimited word; an input without one leaves it empty.
-    leiras(STDIN_FILENO, 4096).nev(fajlnev);
+    leiras bemenet(STDIN_FILENO, 4096);
+    std::string_view szo;
+    bemenet.nev(szo);
+    const std::string fajlnev(szo);
     c.feltolt(fajlnev);
     ki.ir("\nFokonyvtar tartalomjegyzek:\n");
     c.listazAkt();

@@ -68,21 +68,24 @@ void nevet(std::string& ki, std::string_view nev) {
 std::string fa(const directory& d) {
   std::string ki;
   kimenet semmi;  // a file's size writes no report
-  std::vector<const bejegyzes*> verem{d.elso()};
+  // Each level: the directory, and the next of its entries to dump.
+  std::vector<std::pair<const directory*, const bejegyzes*>> verem{{&d, d.elso()}};
   while (!verem.empty()) {
-    const bejegyzes* b = verem.back();
+    auto& [szulo, kov] = verem.back();
+    const bejegyzes* b = kov;
     if (b == nullptr) {
       verem.pop_back();
       if (!verem.empty()) ki += ']';
       continue;
     }
-    verem.back() = b->kovetkezo();
+    kov = szulo->utana(b);
     if (!ki.empty() && ki.back() != '[') ki += ' ';
     if (b->getTip() == bejegyzes::D) {
       ki += "D:";
       nevet(ki, b->nev());
       ki += '[';
-      verem.push_back(static_cast<const directory*>(b)->elso());
+      const auto* alkonyvtar = static_cast<const directory*>(b);
+      verem.emplace_back(alkonyvtar, alkonyvtar->elso());
     } else {
       ki += "F:";
       nevet(ki, b->nev());
