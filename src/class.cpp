@@ -6,7 +6,6 @@
 
 #include <deque>
 #include <new>
-#include <vector>
 
 #include "leiras.h"
 
@@ -37,35 +36,40 @@ std::int32_t directory::getMeret(kimenet& ki) const {
 }
 
 // Post-order walk with an explicit stack: a directory's trace line follows those of everything
-// below it, and siblings come in order.
+// below it, and siblings come in order. A level holds only the entry being visited and the sum so
+// far; the directory of a level is the entry being visited one level up. Levels are kept in a deque,
+// which grows without copying: a chain of ten million directories is ten million levels.
 std::int32_t directory::getTotalSize(kimenet& ki) const {
   struct szint {
-    const directory* d;
-    const bejegyzes* kov;  // the next entry of `d` to add
-    std::uint32_t s;       // what `d` holds so far
+    const bejegyzes* b;
+    std::uint32_t s;
   };
-  std::vector<szint> verem{{this, elso(), 0}};
+  std::deque<szint> verem{{elso(), 0}};
+  const directory* d = this;  // the directory of the top level
   for (;;) {
     szint& akt = verem.back();
-    if (const bejegyzes* b = akt.kov) {
-      akt.kov = akt.d->utana(b);
-      if (b->getTip() == D) {
-        const auto* d = static_cast<const directory*>(b);
-        verem.push_back({d, d->elso(), 0});
+    if (akt.b != nullptr) {
+      if (akt.b->getTip() == D) {
+        d = static_cast<const directory*>(akt.b);
+        verem.push_back({d->elso(), 0});
       } else {
-        akt.s += static_cast<std::uint32_t>(b->getTotalSize(ki));
+        akt.s += static_cast<std::uint32_t>(akt.b->getTotalSize(ki));
+        akt.b = d->utana(akt.b);
       }
       continue;
     }
     ki.ir("\n*****TESZT: ");
-    ki.ir(akt.d->nev());
+    ki.ir(d->nev());
     ki.ir(" konyvtar total merete=");
     ki.szam(akt.s);
     ki.sorvege();
     const std::uint32_t s = akt.s;
     verem.pop_back();
     if (verem.empty()) return static_cast<std::int32_t>(s);
-    verem.back().s += s;
+    d = verem.size() == 1 ? this : static_cast<const directory*>(verem[verem.size() - 2].b);
+    szint& szulo = verem.back();
+    szulo.s += s;
+    szulo.b = d->utana(szulo.b);
   }
 }
 

@@ -29,6 +29,28 @@ const char* uresig(const char* p, const char* vege) {
   return p;
 }
 
+// How many of the eight bytes of `szo`, first byte lowest, are decimal digits before the first one
+// that is not.
+unsigned jegyekSzama(std::uint64_t szo) {
+  constexpr std::uint64_t egyesek = 0x0101010101010101;
+  // A byte is a digit when its high nibble is 3 and adding 6 does not carry out of its low nibble.
+  // A carry between bytes can only start at a byte that is not a digit, so it cannot hide the first.
+  const std::uint64_t nemJegy = ((szo & egyesek * 0xF0) ^ egyesek * 0x30) |
+                                (((szo + egyesek * 0x06) & egyesek * 0xF0) ^ egyesek * 0x30);
+  const std::uint64_t jelzo = (((nemJegy & egyesek * 0x7F) + egyesek * 0x7F) | nemJegy) & egyesek * 0x80;
+  return jelzo == 0 ? 8 : static_cast<unsigned>(__builtin_ctzll(jelzo)) / 8;
+}
+
+// The value of the first `n` (1 to 8) bytes of `szo`, all digits, most significant first.
+std::uint64_t jegyekErteke(std::uint64_t szo, unsigned n) {
+  // Shifted so that the digits fill the high bytes behind leading zeros, then combined in pairs,
+  // fours and eights.
+  std::uint64_t x = ((szo & 0x0F0F0F0F0F0F0F0F) << (8 * (8 - n)));
+  x = (x * 2561) >> 8 & 0x00FF00FF00FF00FF;
+  x = (x * 6553601) >> 16 & 0x0000FFFF0000FFFF;
+  return (x * 42949672960001) >> 32;
+}
+
 }  // namespace
 
 leiras::leiras(std::string_view adat) : _p(adat.data()), _vege(adat.data() + adat.size()) {}
@@ -93,6 +115,21 @@ leiras::szam leiras::meret(std::uint32_t& meret) {
   if (!atugorUres()) return szam::hianyzik;
   const bool negativ = *_p == '-';
   if (negativ || *_p == '+') ++_p;
+  // Most sizes end within the next eight bytes, which are then read at once.
+  if (_vege - _p >= 8) {
+    std::uint64_t szo;
+    std::memcpy(&szo, _p, sizeof szo);
+    if (const unsigned n = jegyekSzama(szo); n < 8) {
+      if (n == 0) {
+        meret = 0;
+        return szam::hibas;
+      }
+      _p += n;
+      const auto ertek = static_cast<std::uint32_t>(jegyekErteke(szo, n));
+      meret = negativ ? 0 - ertek : ertek;
+      return szam::rendben;
+    }
+  }
   std::uint64_t ertek = 0;
   bool voltJegy = false;
   do {

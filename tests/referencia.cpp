@@ -18,15 +18,17 @@ betoltes referenciaBetoltes(fajlrendszer& fs, std::string_view adat) {
   std::queue<directory*> varo;
   directory* akt = &fs.fo();
   while (is >> c) {
-    const auto hol = static_cast<std::size_t>(is.tellg()) - 1;
-    const betoltes csonka{betoltes::csonka,
-                          1 + static_cast<std::uint64_t>(std::count(adat.begin(), adat.begin() + static_cast<std::ptrdiff_t>(hol), '\n'))};
+    // Where the load stopped: the line on which the record's tag stands.
+    const auto hol = static_cast<std::ptrdiff_t>(is.tellg()) - 1;
+    const auto megallt = [&](betoltes::allapot vege) {
+      return betoltes{vege, 1 + static_cast<std::uint64_t>(std::count(adat.begin(), adat.begin() + hol, '\n'))};
+    };
     if (c == 'D') {
       is >> nev;
       directory* d = fs.ujKonyvtar(nev);
       varo.push(d);
       akt->hozzaad(d);
-      if (!is) return csonka;
+      if (!is) return megallt(betoltes::csonka);
     } else if (c == 'F') {
       is >> nev;
       // Skipping whitespace first tells a size cut off by the end from one that is malformed;
@@ -34,15 +36,15 @@ betoltes referenciaBetoltes(fajlrendszer& fs, std::string_view adat) {
       const bool nincsMeret = !is || (is >> std::ws).eof();
       is >> meret;
       akt->hozzaad(fs.ujFajl(nev, meret));
-      if (nincsMeret) return csonka;
-      if (!is) return {betoltes::hibasMeret, csonka.sor};
+      if (nincsMeret) return megallt(betoltes::csonka);
+      if (!is) return megallt(betoltes::hibasMeret);
     } else if (c == '#') {
       is >> nev;
       if (!varo.empty()) {
         akt = varo.front();
         varo.pop();
       }
-      if (!is) return csonka;
+      if (!is) return megallt(betoltes::csonka);
     }
   }
   return {};

@@ -1,0 +1,48 @@
+// The loader alone against the reference loader, on the same generated descriptions, and the
+// reports over the loaded tree.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+
+#include "class.h"
+#include "generator.h"
+#include "referencia.h"
+
+namespace {
+
+const std::string& leiras(std::int64_t bejegyzesek) {
+  static std::map<std::int64_t, std::string> kesz;
+  std::string& l = kesz[bejegyzesek];
+  if (l.empty()) l = general({.bejegyzesek = static_cast<std::uint64_t>(bejegyzesek)});
+  return l;
+}
+
+void Betolto(benchmark::State& st) {
+  const std::string& l = leiras(st.range(0));
+  for (auto _ : st) {
+    kimenet ki;
+    fajlrendszer fs(ki);
+    benchmark::DoNotOptimize(fs.betolt(l));
+  }
+  st.SetBytesProcessed(st.iterations() * static_cast<std::int64_t>(l.size()));
+  st.SetItemsProcessed(st.iterations() * st.range(0));
+}
+
+void Referencia(benchmark::State& st) {
+  const std::string& l = leiras(st.range(0));
+  for (auto _ : st) {
+    kimenet ki;
+    fajlrendszer fs(ki);
+    benchmark::DoNotOptimize(referenciaBetoltes(fs, l));
+  }
+  st.SetBytesProcessed(st.iterations() * static_cast<std::int64_t>(l.size()));
+  st.SetItemsProcessed(st.iterations() * st.range(0));
+}
+
+BENCHMARK(Betolto)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Referencia)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
