@@ -19,7 +19,6 @@ constexpr std::size_t felfele(std::size_t n, std::size_t lepes) { return (n + le
 
 struct arena::blokk {
   blokk* elozo;
-  std::size_t meret;
   std::align_val_t igazitva;
 };
 
@@ -27,7 +26,7 @@ arena::~arena() {
   while (_utolso != nullptr) {
     blokk* b = _utolso;
     _utolso = b->elozo;
-    ::operator delete(b, b->meret, b->igazitva);
+    ::operator delete(static_cast<void*>(b), b->igazitva);
   }
 }
 
@@ -52,7 +51,7 @@ void arena::ujBlokk(std::size_t legalabb) {
   const std::align_val_t igazitva{nagy ? nagyLap : igazitas};
   void* p = ::operator new(meret, igazitva);
   if (nagy) madvise(p, meret, MADV_HUGEPAGE);
-  _utolso = new (p) blokk{_utolso, meret, igazitva};
+  _utolso = new (p) blokk{_utolso, igazitva};
   _teteje = static_cast<char*>(p) + fej;
   _vege = static_cast<char*>(p) + meret;
   if (_kovetkezo < legnagyobbBlokk) _kovetkezo *= 2;

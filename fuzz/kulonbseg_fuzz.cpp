@@ -1,0 +1,58 @@
+// The loader against the reference loader: the same bytes, loaded from memory and from a file read
+// in small blocks, must build the same tree and end the same way as the plain extraction loop.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "class.h"
+#include "referencia.h"
+
+namespace {
+
+struct eredmeny {
+  std::string fa;
+  betoltes b;
+  bool operator==(const eredmeny& e) const {
+    return fa == e.fa && b.vege == e.b.vege && b.sor == e.b.sor;
+  }
+};
+
+template <typename Betolto>
+eredmeny betolt(Betolto betolto) {
+  kimenet ki;
+  fajlrendszer fs(ki);
+  const betoltes b = betolto(fs);
+  return {fa(fs.fo()), b};
+}
+
+void elter(const char* mi, const eredmeny& vart, const eredmeny& kapott) {
+  std::fprintf(stderr, "%s differs from the reference:\n  %s (%d, line %llu)\n  %s (%d, line %llu)\n", mi,
+               vart.fa.c_str(), vart.b.vege, static_cast<unsigned long long>(vart.b.sor),
+               kapott.fa.c_str(), kapott.b.vege, static_cast<unsigned long long>(kapott.b.sor));
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* adat, std::size_t meret) {
+  const std::string_view leiras(reinterpret_cast<const char*>(adat), meret);
+  const eredmeny vart = betolt([&](fajlrendszer& fs) { return referenciaBetoltes(fs, leiras); });
+  const eredmeny memoriabol = betolt([&](fajlrendszer& fs) { return fs.betolt(leiras); });
+  if (!(memoriabol == vart)) elter("loading from memory", vart, memoriabol);
+
+  static const int fd = memfd_create("leiras", MFD_CLOEXEC);
+  if (ftruncate(fd, 0) != 0 || pwrite(fd, adat, meret, 0) != static_cast<ssize_t>(meret) ||
+      lseek(fd, 0, SEEK_SET) != 0) {
+    std::abort();
+  }
+  const std::size_t blokk = 1 + meret % 7;
+  const eredmeny fajlbol = betolt([&](fajlrendszer& fs) { return fs.betolt(fd, blokk); });
+  if (!(fajlbol == vart)) elter("loading in small blocks", vart, fajlbol);
+  return 0;
+}
