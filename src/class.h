@@ -145,6 +145,7 @@ class fajlrendszer {
   file* ujFajl(std::string_view nev, std::uint32_t meret);
 
   const directory& fo() const { return *_fo; }
+  kimenet& kimenete() const { return _ki; }
   directory& fo() { return *_fo; }
 
  private:

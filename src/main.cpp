@@ -2,12 +2,12 @@
 // whole tree.
 #include <unistd.h>
 
-#include <cstdint>
 #include <new>
 #include <string>
 
 #include "class.h"
 #include "leiras.h"
+#include "parbeszed.h"
 
 int main() {
   kimenet ki(STDOUT_FILENO, ::isatty(STDOUT_FILENO) == 1);
@@ -24,16 +24,7 @@ int main() {
     bemenet.nev(szo);
     const std::string fajlnev(szo);
     c.feltolt(fajlnev);
-    ki.ir("\nFokonyvtar tartalomjegyzek:\n");
-    c.listazAkt();
-    const std::int32_t aktMeret = c.getAktSize();
-    ki.ir("\nFokonyvtar merete: ");
-    ki.szam(aktMeret);
-    ki.sorvege();
-    const std::int32_t m = c.getTotalSize();
-    ki.ir("Fajlrendszer teljes merete (alkonyvtarakkal egyutt): ");
-    ki.szam(m);
-    ki.sorvege();
+    jelentes(c);
   } catch (const std::bad_alloc&) {
     ki.hiba("Nincs eleg memoria a fajlrendszer felepitesehez\n");
     ki.kilep(1);
