@@ -16,8 +16,17 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 extern char** environ;
+
+#if defined(__SANITIZE_ADDRESS__)
+#define CIMTER_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CIMTER_SANITIZER 1
+#endif
+#endif
 
 namespace {
 
@@ -31,8 +40,11 @@ struct futas {
   int allapot = -1;
 };
 
-// Runs the program with `be` on standard input; `kimenetFd`, when given, replaces its standard output.
-futas futtat(const std::string& be, int kimenetFd = -2) {
+// Runs the program with `be` on standard input; `kimenetFd`, when given, replaces its standard output
+// (-1 closes it). `elotte` are words put before the program, such as a command that runs it, and
+// `kornyezet` are settings added to its environment.
+futas futtat(const std::string& be, int kimenetFd = -2, std::vector<std::string> elotte = {},
+             std::vector<std::string> kornyezet = {}) {
   int bePipe[2], kiPipe[2], hibaPipe[2];
   EXPECT_EQ(pipe2(bePipe, O_CLOEXEC), 0);
   EXPECT_EQ(pipe2(kiPipe, O_CLOEXEC), 0);
@@ -46,9 +58,16 @@ futas futtat(const std::string& be, int kimenetFd = -2) {
     posix_spawn_file_actions_adddup2(&m, kimenetFd >= 0 ? kimenetFd : kiPipe[1], 1);
   }
   posix_spawn_file_actions_adddup2(&m, hibaPipe[1], 2);
-  char* argv[] = {const_cast<char*>(PROGRAM), nullptr};
+  elotte.push_back(PROGRAM);
+  std::vector<char*> argv;
+  for (std::string& a : elotte) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (char** e = environ; *e != nullptr; ++e) kornyezet.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : kornyezet) envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_t pid;
-  EXPECT_EQ(posix_spawn(&pid, PROGRAM, &m, nullptr, argv, environ), 0);
+  EXPECT_EQ(posix_spawnp(&pid, argv[0], &m, nullptr, argv.data(), envp.data()), 0);
   posix_spawn_file_actions_destroy(&m);
   close(bePipe[0]);
   close(kiPipe[1]);
@@ -216,6 +235,37 @@ TEST_F(E2E, IrasiHibak) {
     EXPECT_EQ(f.allapot, 1);
   }
   close(tele);
+}
+
+// A file that fails to read, at once or part way, is never reported in part.
+TEST_F(E2E, OlvasasiHibak) {
+  std::string nagy;
+  while (nagy.size() < 3'000'000) nagy += "F fajl 12345\n";
+  const std::string nev = leiras(nagy);
+  for (const char* utan : {"0", "10", "1500000"}) {
+    SCOPED_TRACE(utan);
+    const futas f = futtat(nev + "\n", -2, {},
+                           {"LD_PRELOAD="s + OLVASASI_HIBA, "OLVASASI_HIBA_UTAN="s + utan,
+                            "ASAN_OPTIONS=verify_asan_link_order=0"});
+    EXPECT_EQ(f.ki, fejlec + "Problema van " + nev + " fajllal\n");
+    EXPECT_EQ(f.hiba, "");
+    EXPECT_EQ(f.allapot, 1);
+  }
+}
+
+// Out of memory while loading: a message and status 1, not an abort.
+TEST_F(E2E, CimterKorlat) {
+#if CIMTER_SANITIZER
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#endif
+  // Ten million directories from 30 MB: some 400 MB of tree, twice the limit.
+  std::string nagy;
+  for (int i = 0; i < 10'000'000; ++i) nagy += "Da\n";
+  const std::string nev = leiras(nagy);
+  const futas f = futtat(nev + "\n", -2, {"prlimit", "--as=200000000", "--core=0"});
+  EXPECT_EQ(f.ki, fejlec);
+  EXPECT_EQ(f.hiba, "Nincs eleg memoria a fajlrendszer felepitesehez\n");
+  EXPECT_EQ(f.allapot, 1);
 }
 
 // Reads from `fd` until `vart` has arrived or the stream ends.

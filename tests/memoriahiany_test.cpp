@@ -1,0 +1,99 @@
+// Running out of memory: every allocation of a load and its reports is made to fail in turn, once
+// and from then on. Each run must either produce the exact report or end with std::bad_alloc,
+// which the program turns into its message and status 1; the sanitizer build checks that nothing
+// leaks and nothing undefined happens on the way.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "class.h"
+#include "parbeszed.h"
+
+namespace {
+
+long hatra = -1;       // allocations left before the failing one; -1: none fails
+bool tartos = false;   // once failing, keep failing
+long szamlalo = 0;     // allocations made
+
+void* foglal(std::size_t n, std::size_t igazitas) {
+  ++szamlalo;
+  if (hatra == 0) {
+    if (!tartos) hatra = -1;
+    throw std::bad_alloc();
+  }
+  if (hatra > 0) --hatra;
+  n = (n + igazitas - 1) / igazitas * igazitas;
+  void* p = igazitas <= alignof(std::max_align_t) ? std::malloc(n) : std::aligned_alloc(igazitas, n);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+
+}  // namespace
+
+void* operator new(std::size_t n) { return foglal(n ? n : 1, 1); }
+void* operator new[](std::size_t n) { return foglal(n ? n : 1, 1); }
+void* operator new(std::size_t n, std::align_val_t a) { return foglal(n, static_cast<std::size_t>(a)); }
+void* operator new[](std::size_t n, std::align_val_t a) { return foglal(n, static_cast<std::size_t>(a)); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace {
+
+// A description whose load and reports allocate from every kind of place: arena blocks beyond the
+// first, the queue of pending directories, the walk's levels, and output beyond its first buffer.
+std::string leiras() {
+  std::string l;
+  for (int i = 0; i < 3000; ++i) l += "D d" + std::to_string(i) + " F f" + std::to_string(i) + " " + std::to_string(i) + "\n";
+  for (int i = 0; i < 3000; ++i) l += "# d" + std::to_string(i) + "\nD e\n# e\nF g 1\n";
+  return l;
+}
+
+// Loads and reports; returns the report, or nothing when memory ran out.
+std::optional<std::string> futtat(const std::string& l, long hiba, bool tartosan) {
+  kimenet ki;
+  std::optional<std::string> eredmeny;
+  hatra = hiba;
+  tartos = tartosan;
+  szamlalo = 0;
+  try {
+    fajlrendszer c(ki);
+    c.betolt(l);
+    jelentes(c);
+    eredmeny = std::string(ki.tartalom());
+  } catch (const std::bad_alloc&) {
+  }
+  hatra = -1;
+  return eredmeny;
+}
+
+TEST(Memoriahiany, MindenFoglalasKudarca) {
+  const std::string l = leiras();
+  const std::optional<std::string> vart = futtat(l, -1, false);
+  ASSERT_TRUE(vart.has_value());
+  const long foglalasok = szamlalo;
+  ASSERT_GT(foglalasok, 10);
+  RecordProperty("allocations", static_cast<int>(foglalasok));
+  for (const bool tartosan : {false, true}) {
+    long kudarc = 0;
+    for (long n = 0; n <= foglalasok; ++n) {
+      const std::optional<std::string> kapott = futtat(l, n, tartosan);
+      if (kapott.has_value()) {
+        ASSERT_EQ(*kapott, *vart) << "allocation " << n << (tartosan ? " and on" : "");
+      } else {
+        ++kudarc;
+      }
+    }
+    EXPECT_GT(kudarc, 0);
+  }
+}
+
+}  // namespace
