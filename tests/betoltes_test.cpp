@@ -67,6 +67,7 @@ const eset esetek[] = {
     {"F x 99999999999999999999999999 F y 1", "F:x=-1", betoltes::hibasMeret, 1},
     {"F x abc F y 1", "F:x=0", betoltes::hibasMeret, 1},
     {"F a 9\n\n  F x y", "F:a=9 F:x=0", betoltes::hibasMeret, 3},
+    {"F a 9 F x no-digits-here", "F:a=9 F:x=0", betoltes::hibasMeret, 1},
     {"F x - 5", "F:x=0", betoltes::hibasMeret, 1},
     {"F x -", "F:x=0", betoltes::hibasMeret, 1},
     {"F x +", "F:x=0", betoltes::hibasMeret, 1},
