@@ -134,6 +134,17 @@ TEST(Betoltes, CsakEgyszer) {
   EXPECT_EQ(fa(fs.fo()), "F:a=1");
 }
 
+// A second load says so on standard error and touches nothing, not even the file it names.
+TEST(Betoltes, MasodikFeltoltes) {
+  kimenet ki;
+  fajlrendszer fs(ki);
+  fs.betolt("F a 1");
+  fs.feltolt("/nincs/ilyen/fajl");
+  EXPECT_EQ(ki.hibak(), "A falrendszer mar fel van toltve, nem irhato felul!\n");
+  EXPECT_EQ(ki.tartalom(), "");
+  EXPECT_EQ(fa(fs.fo()), "F:a=1");
+}
+
 TEST(Betoltes, OlvasasiHiba) {
   const int mappa = open("/", O_RDONLY | O_CLOEXEC);  // opens, but cannot be read
   kimenet ki;
