@@ -30,19 +30,9 @@ arena::~arena() {
   }
 }
 
-void* arena::nevvel(std::string_view nev, std::size_t meret) {
-  if (nev.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
-  // Padding goes before the name, so that the object that follows the name is aligned.
-  const std::size_t elotte = felfele(nev.size(), igazitas) - nev.size();
-  const std::size_t kell = elotte + nev.size() + felfele(meret, igazitas);
-  if (static_cast<std::size_t>(_vege - _teteje) < kell) ujBlokk(kell);
-  char* hely = _teteje + elotte;
-  if (!nev.empty()) std::memcpy(hely, nev.data(), nev.size());
-  _teteje += kell;
-  return hely + nev.size();
-}
-
-void arena::ujBlokk(std::size_t legalabb) {
+void arena::ujBlokk(std::size_t nevHossz, std::size_t legalabb) {
+  // Checked here, off the path of every entry: a name this long never fits the current block.
+  if (nevHossz > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
   const std::size_t fej = felfele(sizeof(blokk), igazitas);
   std::size_t meret = _kovetkezo;
   if (meret < fej + legalabb) meret = felfele(fej + legalabb, nagyLap);

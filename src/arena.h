@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 class arena {
@@ -24,7 +25,16 @@ class arena {
   // Copies `nev` into the arena and returns room for an object of `meret` bytes that starts right
   // after the copy and is aligned for any entry. Throws std::bad_alloc when memory runs out, and
   // for a name of 4 GiB or more, which no entry can record.
-  void* nevvel(std::string_view nev, std::size_t meret);
+  void* nevvel(std::string_view nev, std::size_t meret) {
+    // Padding goes before the name, so that the object that follows the name is aligned.
+    const std::size_t elotte = (igazitas - nev.size() % igazitas) % igazitas;
+    const std::size_t kell = elotte + nev.size() + (meret + igazitas - 1) / igazitas * igazitas;
+    if (static_cast<std::size_t>(_vege - _teteje) < kell) ujBlokk(nev.size(), kell);
+    char* hely = _teteje + elotte;
+    if (!nev.empty()) std::memcpy(hely, nev.data(), nev.size());
+    _teteje += kell;
+    return hely + nev.size();
+  }
 
   // Alignment of every object that `nevvel` places: that of a pointer, which is all an entry needs.
   static constexpr std::size_t igazitas = alignof(void*);
@@ -32,7 +42,9 @@ class arena {
  private:
   struct blokk;
 
-  void ujBlokk(std::size_t legalabb);
+  // Starts a block with room for at least `legalabb` bytes; throws std::bad_alloc for a name of
+  // `nevHossz` bytes that an entry could not record.
+  void ujBlokk(std::size_t nevHossz, std::size_t legalabb);
 
   blokk* _utolso = nullptr;  // newest block; each block links to the one before it
   char* _teteje = nullptr;   // first free byte of the newest block

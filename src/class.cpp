@@ -48,22 +48,24 @@ std::int32_t directory::getTotalSize(kimenet& ki) const {
   const directory* d = this;  // the directory of the top level
   for (;;) {
     szint& akt = verem.back();
-    if (akt.b != nullptr) {
-      if (akt.b->getTip() == D) {
-        d = static_cast<const directory*>(akt.b);
-        verem.push_back({d->elso(), 0});
-      } else {
-        akt.s += static_cast<std::uint32_t>(akt.b->getTotalSize(ki));
-        akt.b = d->utana(akt.b);
-      }
+    // The files up to the next subdirectory, without touching the stack.
+    const bejegyzes* b = akt.b;
+    std::uint32_t s = akt.s;
+    for (; b != nullptr && b->getTip() != D; b = d->utana(b)) {
+      s += static_cast<std::uint32_t>(b->getTotalSize(ki));
+    }
+    akt.s = s;
+    akt.b = b;
+    if (b != nullptr) {
+      d = static_cast<const directory*>(b);
+      verem.push_back({d->elso(), 0});
       continue;
     }
     ki.ir("\n*****TESZT: ");
     ki.ir(d->nev());
     ki.ir(" konyvtar total merete=");
-    ki.szam(akt.s);
+    ki.szam(s);
     ki.sorvege();
-    const std::uint32_t s = akt.s;
     verem.pop_back();
     if (verem.empty()) return static_cast<std::int32_t>(s);
     d = verem.size() == 1 ? this : static_cast<const directory*>(verem[verem.size() - 2].b);

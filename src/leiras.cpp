@@ -76,20 +76,12 @@ bool leiras::tolt() {
   return true;
 }
 
-bool leiras::atugorUres() {
-  for (;;) {
-    for (; _p != _vege; ++_p) {
-      const unsigned char c = static_cast<unsigned char>(*_p);
-      if (!uresKarakter(c)) return true;
-      _sor += c == '\n';
-    }
-    if (!tolt()) return false;
+bool leiras::atugorTovabb() {
+  while (tolt()) {
+    atugorPufferben();
+    if (_p != _vege) return true;
   }
-}
-
-int leiras::jel() {
-  if (!atugorUres()) return -1;
-  return static_cast<unsigned char>(*_p++);
+  return false;
 }
 
 bool leiras::nev(std::string_view& nev) {

@@ -24,7 +24,7 @@ class leiras {
   leiras(int fd, std::size_t blokk);
 
   // Skips whitespace and reads one byte. Returns -1 when the data ends first.
-  int jel();
+  int jel() { return atugorUres() ? static_cast<unsigned char>(*_p++) : -1; }
 
   // Skips whitespace and reads the bytes up to the next whitespace or the end of the data. Returns
   // false, leaving `nev` as it was, when the data ends before the name. The bytes that `nev` views
@@ -45,7 +45,25 @@ class leiras {
   bool olvasasiHiba() const { return _olvasasiHiba; }
 
  private:
-  bool atugorUres();
+  // Skips whitespace; returns false when the data ends first. Called before every token, so the
+  // scan of the buffer at hand is inline and only refilling is not.
+  bool atugorUres() {
+    atugorPufferben();
+    return _p != _vege || atugorTovabb();
+  }
+  void atugorPufferben() {
+    // Locals, so that the cursor and the line count stay in registers across the scan.
+    const char* p = _p;
+    std::uint64_t sor = _sor;
+    for (; p != _vege; ++p) {
+      const auto c = static_cast<unsigned char>(*p);
+      if (c > ' ' || !uresKarakter(c)) break;
+      sor += c == '\n';
+    }
+    _p = p;
+    _sor = sor;
+  }
+  bool atugorTovabb();
   bool tolt();
 
   const char* _p;
