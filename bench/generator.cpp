@@ -10,12 +10,11 @@ namespace {
 
 class nevado {
  public:
-  explicit nevado(std::uint64_t mag) : _gen(mag) {}
+  nevado(std::uint64_t mag, double atlagosNev) : _gen(mag), _hossz(1.0 / std::max(0.5, atlagosNev - 3)) {}
 
-  // 4 to 60 bytes, most of them short: a mean of about 19.
+  // 4 to 60 bytes, most of them short, as real names are.
   std::string nev() {
-    std::exponential_distribution<double> hossz(1.0 / 16);
-    const auto n = 4 + std::min<std::size_t>(56, static_cast<std::size_t>(hossz(_gen)));
+    const auto n = 4 + std::min<std::size_t>(56, static_cast<std::size_t>(_hossz(_gen)));
     static constexpr char abc[] = "abcdefghijklmnopqrstuvwxyz0123456789._-";
     std::string s(n, ' ');
     for (char& c : s) c = abc[_gen() % (sizeof abc - 1)];
@@ -29,6 +28,7 @@ class nevado {
 
  private:
   std::mt19937_64 _gen;
+  std::exponential_distribution<double> _hossz;
   std::uniform_real_distribution<double> _egyenletes{0, 1};
 };
 
@@ -43,7 +43,7 @@ void fajl(std::string& ki, nevado& n) {
 }  // namespace
 
 std::string general(const generalas& g) {
-  nevado n(g.mag);
+  nevado n(g.mag, g.atlagosNev);
   std::string ki;
   ki.reserve(g.bejegyzesek * 32);
   if (g.forma == generalas::szeles) {

@@ -15,6 +15,7 @@ struct generalas {
   std::uint64_t mag = 1;
   double konyvtarArany = 0.11;  // share of directories, for `usr`
   double atlagosGyerek = 9;     // mean entries per directory, for `usr`
+  double atlagosNev = 19;       // mean name length in bytes; names are 4 to 60 bytes long
 };
 
 // The description, as the program reads it.
