@@ -10,7 +10,8 @@ namespace {
 
 class nevado {
  public:
-  nevado(std::uint64_t mag, double atlagosNev) : _gen(mag), _hossz(1.0 / std::max(0.5, atlagosNev - 3)) {}
+  nevado(std::uint64_t mag, double atlagosNev)
+      : _gen(mag), _hossz(1.0 / std::max(0.5, atlagosNev - 3)) {}
 
   // 4 to 60 bytes, most of them short, as real names are.
   std::string nev() {
@@ -22,7 +23,9 @@ class nevado {
   }
 
   // Log-uniform up to ten million, as file sizes tend to be.
-  std::uint64_t meret() { return static_cast<std::uint64_t>(std::pow(10.0, _egyenletes(_gen) * 7)); }
+  std::uint64_t meret() {
+    return static_cast<std::uint64_t>(std::pow(10.0, _egyenletes(_gen) * 7));
+  }
 
   std::mt19937_64& gen() { return _gen; }
 

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   generalas g;
   g.forma = std::strcmp(argv[1], "lanc") == 0     ? generalas::lanc
             : std::strcmp(argv[1], "szeles") == 0 ? generalas::szeles
-                                                   : generalas::usr;
+                                                  : generalas::usr;
   g.bejegyzesek = std::strtoull(argv[2], nullptr, 10);
   if (argc > 3) g.mag = std::strtoull(argv[3], nullptr, 10);
   if (argc > 4) g.konyvtarArany = std::strtod(argv[4], nullptr);

@@ -69,7 +69,8 @@ meres futtat(std::vector<std::string> argv, const std::string& be) {
   int st;
   rusage ru;
   wait4(pid, &st, 0, &ru);
-  const double mp = std::chrono::duration<double>(std::chrono::steady_clock::now() - kezdet).count();
+  const double mp =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - kezdet).count();
   return {mp, ru.ru_maxrss, osszeg};
 }
 
@@ -93,7 +94,8 @@ int main(int argc, char** argv) {
   const std::string program = argv[1];
   const std::uint64_t legtobb = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 10'000'000;
   const int ismetles = argc > 3 ? std::atoi(argv[3]) : 3;
-  const auto mappa = std::filesystem::temp_directory_path() / ("fajlrendszer-bench-" + std::to_string(getpid()));
+  const auto mappa =
+      std::filesystem::temp_directory_path() / ("fajlrendszer-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(mappa);
 
   std::vector<generalas> esetek;
@@ -101,8 +103,8 @@ int main(int argc, char** argv) {
   esetek.push_back({.forma = generalas::lanc, .bejegyzesek = legtobb});
   esetek.push_back({.forma = generalas::szeles, .bejegyzesek = legtobb});
 
-  std::printf("%-7s %10s %8s %9s %9s %7s %8s %8s  %s\n", "shape", "entries", "MB", "wc -l s", "prog s",
-              "ratio", "B/entry", "MB/s", "output");
+  std::printf("%-7s %10s %8s %9s %9s %7s %8s %8s  %s\n", "shape", "entries", "MB", "wc -l s",
+              "prog s", "ratio", "B/entry", "MB/s", "output");
   bool mindJo = true;
   for (const generalas& g : esetek) {
     const std::string leiras = general(g);
@@ -121,7 +123,9 @@ int main(int argc, char** argv) {
     }
     const bool jo = prog.osszeg == vart;
     mindJo = mindJo && jo;
-    const char* nev = g.forma == generalas::usr ? "usr" : g.forma == generalas::lanc ? "chain" : "wide";
+    const char* nev = g.forma == generalas::usr    ? "usr"
+                      : g.forma == generalas::lanc ? "chain"
+                                                   : "wide";
     const double mb = static_cast<double>(leiras.size()) / 1e6;
     std::printf("%-7s %10llu %8.1f %9.3f %9.3f %7.1f %8.1f %8.0f  %s\n", nev,
                 static_cast<unsigned long long>(g.bejegyzesek), mb, wc.mp, prog.mp, prog.mp / wc.mp,

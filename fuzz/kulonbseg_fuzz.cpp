@@ -32,7 +32,8 @@ eredmeny betolt(Betolto betolto) {
 }
 
 void elter(const char* mi, const eredmeny& vart, const eredmeny& kapott) {
-  std::fprintf(stderr, "%s differs from the reference:\n  %s (%d, line %llu)\n  %s (%d, line %llu)\n", mi,
+  std::fprintf(stderr,
+               "%s differs from the reference:\n  %s (%d, line %llu)\n  %s (%d, line %llu)\n", mi,
                vart.fa.c_str(), vart.b.vege, static_cast<unsigned long long>(vart.b.sor),
                kapott.fa.c_str(), kapott.b.vege, static_cast<unsigned long long>(kapott.b.sor));
   std::abort();

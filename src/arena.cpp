@@ -13,7 +13,9 @@ namespace {
 constexpr std::size_t nagyLap = 2 * 1024 * 1024;
 constexpr std::size_t legnagyobbBlokk = 64 * 1024 * 1024;
 
-constexpr std::size_t felfele(std::size_t n, std::size_t lepes) { return (n + lepes - 1) / lepes * lepes; }
+constexpr std::size_t felfele(std::size_t n, std::size_t lepes) {
+  return (n + lepes - 1) / lepes * lepes;
+}
 
 }  // namespace
 

@@ -37,8 +37,8 @@ std::int32_t directory::getMeret(kimenet& ki) const {
 
 // Post-order walk with an explicit stack: a directory's trace line follows those of everything
 // below it, and siblings come in order. A level holds only the entry being visited and the sum so
-// far; the directory of a level is the entry being visited one level up. Levels are kept in a deque,
-// which grows without copying: a chain of ten million directories is ten million levels.
+// far; the directory of a level is the entry being visited one level up. Levels are kept in a
+// deque, which grows without copying: a chain of ten million directories is ten million levels.
 std::int32_t directory::getTotalSize(kimenet& ki) const {
   struct szint {
     const bejegyzes* b;
@@ -134,7 +134,8 @@ void fajlrendszer::feltolt(const std::string& fname) {
     return;
   }
   // A name with a NUL byte in it names no file; the system would see only its first part.
-  const int fd = fname.find('\0') == std::string::npos ? ::open(fname.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+  const int fd =
+      fname.find('\0') == std::string::npos ? ::open(fname.c_str(), O_RDONLY | O_CLOEXEC) : -1;
   betoltes eredmeny{betoltes::olvasasiHiba};
   if (fd >= 0) {
     try {
@@ -151,8 +152,8 @@ void fajlrendszer::feltolt(const std::string& fname) {
       return;
     case betoltes::hibasMeret:
     case betoltes::csonka: {
-      std::string uzenet = "Hibas bejegyzes a(z) " + fname + " fajl " + std::to_string(eredmeny.sor) +
-                           ". soraban, a beolvasas itt megallt\n";
+      std::string uzenet = "Hibas bejegyzes a(z) " + fname + " fajl " +
+                           std::to_string(eredmeny.sor) + ". soraban, a beolvasas itt megallt\n";
       _ki.hiba(uzenet);
       return;
     }

@@ -34,7 +34,9 @@ class bejegyzes {
 
   std::string getNev() const { return std::string(nev()); }
   // The name as stored, without a copy; valid as long as the file system.
-  std::string_view nev() const { return {reinterpret_cast<const char*>(this) - _nevHossz, _nevHossz}; }
+  std::string_view nev() const {
+    return {reinterpret_cast<const char*>(this) - _nevHossz, _nevHossz};
+  }
 
   // `D` for a directory, `F` for a file.
   virtual tipus getTip() const = 0;
@@ -69,7 +71,8 @@ class file final : public bejegyzes {
  private:
   friend class fajlrendszer;
   // Sizes of 2^31 or more are kept bit for bit and read back negative.
-  file(std::string_view nev, std::uint32_t m) : bejegyzes(nev), _meret(static_cast<std::int32_t>(m)) {}
+  file(std::string_view nev, std::uint32_t m)
+      : bejegyzes(nev), _meret(static_cast<std::int32_t>(m)) {}
 
   std::int32_t _meret;
 };
@@ -130,7 +133,8 @@ class fajlrendszer {
   // record keeps what it read and says where it stopped on standard error.
   void feltolt(const std::string& fname);
 
-  // Loads the description held in `adat`, once; the same as `feltolt` without the file and the exit.
+  // Loads the description held in `adat`, once; the same as `feltolt` without the file and the
+  // exit.
   betoltes betolt(std::string_view adat);
   // Loads the description read from `fd`, `blokk` bytes at a time, once. Throws std::bad_alloc when
   // memory runs out.

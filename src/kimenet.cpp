@@ -14,7 +14,8 @@ constexpr std::string_view irasiHiba = "Nem sikerult irni a szabvanyos kimenetre
 
 }  // namespace
 
-kimenet::kimenet(int fd, bool soronkent) : _fd(fd), _soronkent(soronkent), _puffer(pufferMeret, '\0') {}
+kimenet::kimenet(int fd, bool soronkent)
+    : _fd(fd), _soronkent(soronkent), _puffer(pufferMeret, '\0') {}
 
 kimenet::kimenet() : kimenet(-1, false) {}
 

@@ -32,8 +32,8 @@ class kimenet {
   // Plain decimal, with a minus sign for negative values.
   void szam(std::int64_t n) {
     char jegyek[24];
-    ir({jegyek, static_cast<std::size_t>(std::to_chars(jegyek, jegyek + sizeof jegyek, n).ptr -
-                                         jegyek)});
+    ir({jegyek,
+        static_cast<std::size_t>(std::to_chars(jegyek, jegyek + sizeof jegyek, n).ptr - jegyek)});
   }
 
   // A newline that, on a terminal, reaches the screen at once.

@@ -34,10 +34,12 @@ const char* uresig(const char* p, const char* vege) {
 unsigned jegyekSzama(std::uint64_t szo) {
   constexpr std::uint64_t egyesek = 0x0101010101010101;
   // A byte is a digit when its high nibble is 3 and adding 6 does not carry out of its low nibble.
-  // A carry between bytes can only start at a byte that is not a digit, so it cannot hide the first.
+  // A carry between bytes can only start at a byte that is not a digit, so it cannot hide the
+  // first.
   const std::uint64_t nemJegy = ((szo & egyesek * 0xF0) ^ egyesek * 0x30) |
                                 (((szo + egyesek * 0x06) & egyesek * 0xF0) ^ egyesek * 0x30);
-  const std::uint64_t jelzo = (((nemJegy & egyesek * 0x7F) + egyesek * 0x7F) | nemJegy) & egyesek * 0x80;
+  const std::uint64_t jelzo =
+      (((nemJegy & egyesek * 0x7F) + egyesek * 0x7F) | nemJegy) & egyesek * 0x80;
   return jelzo == 0 ? 8 : static_cast<unsigned>(__builtin_ctzll(jelzo)) / 8;
 }
 

@@ -32,8 +32,8 @@ class leiras {
   bool nev(std::string_view& nev);
 
   enum class szam { rendben, hianyzik, hibas };
-  // Skips whitespace and reads an optional sign and decimal digits, up to the first byte that is not
-  // a digit, which is left for the next read. A minus sign negates the value modulo 2^32.
+  // Skips whitespace and reads an optional sign and decimal digits, up to the first byte that is
+  // not a digit, which is left for the next read. A minus sign negates the value modulo 2^32.
   // `hianyzik`: the data ended before the number; `meret` is left as it was.
   // `hibas`: no digits (`meret` becomes 0), or beyond 2^32 - 1 (`meret` becomes 2^32 - 1).
   szam meret(std::uint32_t& meret);

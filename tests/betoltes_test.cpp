@@ -38,7 +38,9 @@ const eset esetek[] = {
     {"xyz", ""},
     {"xDy", "D:y[]"},
     {"d x f y 1", ""},
-    {"\xEF\xBB\xBF" "D a", "D:a[]"},
+    {"\xEF\xBB\xBF"
+     "D a",
+     "D:a[]"},
     // Sections fill the queued directories in order, whatever they are called.
     {"D a D b # wrong F x 1", "D:a[F:x=1] D:b[]"},
     {"D a # a D b # b F c 1", "D:a[D:b[F:c=1]]"},

@@ -40,7 +40,8 @@ struct futas {
   int allapot = -1;
 };
 
-// Runs the program with `be` on standard input; `kimenetFd`, when given, replaces its standard output
+// Runs the program with `be` on standard input; `kimenetFd`, when given, replaces its standard
+// output
 // (-1 closes it). `elotte` are words put before the program, such as a command that runs it, and
 // `kornyezet` are settings added to its environment.
 futas futtat(const std::string& be, int kimenetFd = -2, std::vector<std::string> elotte = {},
@@ -112,9 +113,9 @@ std::string olvas(const fs::path& p) {
 class E2E : public testing::Test {
  protected:
   void SetUp() override {
-    _mappa = fs::temp_directory_path() /
-             ("fajlrendszer-e2e-" + std::to_string(getpid()) + "-" +
-              testing::UnitTest::GetInstance()->current_test_info()->name());
+    _mappa =
+        fs::temp_directory_path() / ("fajlrendszer-e2e-" + std::to_string(getpid()) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(_mappa);
   }
   void TearDown() override { fs::remove_all(_mappa); }
@@ -177,7 +178,8 @@ const eset esetek[] = {
      "\nFokonyvtar tartalomjegyzek:\nDirectory neve: \\\nTartalma:\nF a\t5\nD a\n"
      "Konyvtar neve:\\\nAlkonyvtarak szama: 1\nFajlok szama: 1 osszmeretuk: 5\n\n"
      "Fokonyvtar merete: 5\n\n*****TESZT: a konyvtar total merete=0\n"
-     "\n*****TESZT: \\ konyvtar total merete=5\nFajlrendszer teljes merete (alkonyvtarakkal egyutt): 5\n",
+     "\n*****TESZT: \\ konyvtar total merete=5\nFajlrendszer teljes merete (alkonyvtarakkal "
+     "egyutt): 5\n",
      "Hibas bejegyzes a(z) @ fajl 2. soraban, a beolvasas itt megallt\n"},
 };
 
@@ -188,7 +190,8 @@ TEST_F(E2E, Leirasok) {
     const futas f = futtat(nev + "\n");
     EXPECT_EQ(f.ki, fejlec + e.ki);
     const auto at = e.hiba.find('@');
-    EXPECT_EQ(f.hiba, at == std::string::npos ? e.hiba : e.hiba.substr(0, at) + nev + e.hiba.substr(at + 1));
+    EXPECT_EQ(f.hiba, at == std::string::npos ? e.hiba
+                                              : e.hiba.substr(0, at) + nev + e.hiba.substr(at + 1));
     EXPECT_EQ(f.allapot, 0);
   }
 }
@@ -296,7 +299,8 @@ TEST_F(E2E, KliensCsovekon) {
   ASSERT_EQ(write(be[1], valasz.data(), valasz.size()), static_cast<ssize_t>(valasz.size()));
   std::string tobbi;
   char puffer[4096];
-  for (ssize_t n; (n = read(ki[0], puffer, sizeof puffer)) > 0;) tobbi.append(puffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(ki[0], puffer, sizeof puffer)) > 0;)
+    tobbi.append(puffer, static_cast<std::size_t>(n));
   EXPECT_EQ(fejlec + tobbi, peldaKimenet);
   close(be[1]);
   close(ki[0]);
@@ -320,7 +324,8 @@ TEST_F(E2E, Terminal) {
   ASSERT_EQ(write(mester, valasz.data(), valasz.size()), static_cast<ssize_t>(valasz.size()));
   std::string tobbi;
   char puffer[4096];
-  for (ssize_t n; (n = read(mester, puffer, sizeof puffer)) > 0;) tobbi.append(puffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(mester, puffer, sizeof puffer)) > 0;)
+    tobbi.append(puffer, static_cast<std::size_t>(n));
   close(mester);
   int st;
   waitpid(pid, &st, 0);

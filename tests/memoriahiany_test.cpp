@@ -14,9 +14,9 @@
 
 namespace {
 
-long hatra = -1;       // allocations left before the failing one; -1: none fails
-bool tartos = false;   // once failing, keep failing
-long szamlalo = 0;     // allocations made
+long hatra = -1;      // allocations left before the failing one; -1: none fails
+bool tartos = false;  // once failing, keep failing
+long szamlalo = 0;    // allocations made
 
 void* foglal(std::size_t n, std::size_t igazitas) {
   ++szamlalo;
@@ -26,7 +26,8 @@ void* foglal(std::size_t n, std::size_t igazitas) {
   }
   if (hatra > 0) --hatra;
   n = (n + igazitas - 1) / igazitas * igazitas;
-  void* p = igazitas <= alignof(std::max_align_t) ? std::malloc(n) : std::aligned_alloc(igazitas, n);
+  void* p =
+      igazitas <= alignof(std::max_align_t) ? std::malloc(n) : std::aligned_alloc(igazitas, n);
   if (p == nullptr) throw std::bad_alloc();
   return p;
 }
@@ -35,8 +36,12 @@ void* foglal(std::size_t n, std::size_t igazitas) {
 
 void* operator new(std::size_t n) { return foglal(n ? n : 1, 1); }
 void* operator new[](std::size_t n) { return foglal(n ? n : 1, 1); }
-void* operator new(std::size_t n, std::align_val_t a) { return foglal(n, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t n, std::align_val_t a) { return foglal(n, static_cast<std::size_t>(a)); }
+void* operator new(std::size_t n, std::align_val_t a) {
+  return foglal(n, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+  return foglal(n, static_cast<std::size_t>(a));
+}
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
@@ -52,7 +57,8 @@ namespace {
 // first, the queue of pending directories, the walk's levels, and output beyond its first buffer.
 std::string leiras() {
   std::string l;
-  for (int i = 0; i < 3000; ++i) l += "D d" + std::to_string(i) + " F f" + std::to_string(i) + " " + std::to_string(i) + "\n";
+  for (int i = 0; i < 3000; ++i)
+    l += "D d" + std::to_string(i) + " F f" + std::to_string(i) + " " + std::to_string(i) + "\n";
   for (int i = 0; i < 3000; ++i) l += "# d" + std::to_string(i) + "\nD e\n# e\nF g 1\n";
   return l;
 }

@@ -21,7 +21,8 @@ betoltes referenciaBetoltes(fajlrendszer& fs, std::string_view adat) {
     // Where the load stopped: the line on which the record's tag stands.
     const auto hol = static_cast<std::ptrdiff_t>(is.tellg()) - 1;
     const auto megallt = [&](betoltes::allapot vege) {
-      return betoltes{vege, 1 + static_cast<std::uint64_t>(std::count(adat.begin(), adat.begin() + hol, '\n'))};
+      return betoltes{
+          vege, 1 + static_cast<std::uint64_t>(std::count(adat.begin(), adat.begin() + hol, '\n'))};
     };
     if (c == 'D') {
       is >> nev;

@@ -12,6 +12,6 @@
 betoltes referenciaBetoltes(fajlrendszer& fs, std::string_view adat);
 
 // The contents of `d` as one line: "D:name[...]" for a directory, "F:name=size" for a file, blank
-// separated, sizes signed. Bytes that could make the dump ambiguous, or that do not print, appear as
-// \xHH.
+// separated, sizes signed. Bytes that could make the dump ambiguous, or that do not print, appear
+// as \xHH.
 std::string fa(const directory& d);

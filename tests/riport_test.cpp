@@ -11,10 +11,10 @@ using namespace std::string_literals;
 
 struct eset {
   std::string leiras;
-  std::string listazas;      // listazAkt()
-  std::string statisztika;   // getAktSize()
+  std::string listazas;     // listazAkt()
+  std::string statisztika;  // getAktSize()
   std::int32_t aktMeret;
-  std::string nyomkovetes;   // getTotalSize()
+  std::string nyomkovetes;  // getTotalSize()
   std::int32_t teljesMeret;
 };
 
@@ -39,8 +39,7 @@ const eset esetek[] = {
      "Konyvtar neve:\\\nAlkonyvtarak szama: 0\nFajlok szama: 3 osszmeretuk: 0\n", 0,
      "\n*****TESZT: \\ konyvtar total merete=0\n", 0},
     // A directory's direct size leaves out what its subdirectories hold; its total does not.
-    {"D a D b # a F x 7 # b D c # c F y 8",
-     "Directory neve: \\\nTartalma:\nD a\nD b\n",
+    {"D a D b # a F x 7 # b D c # c F y 8", "Directory neve: \\\nTartalma:\nD a\nD b\n",
      "Konyvtar neve:\\\nAlkonyvtarak szama: 2\nFajlok szama: 0 osszmeretuk: 0\n", 0,
      "\n*****TESZT: a konyvtar total merete=7\n"
      "\n*****TESZT: c konyvtar total merete=8\n"
