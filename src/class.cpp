@@ -129,7 +129,7 @@ betoltes fajlrendszer::betolt(int fd, std::size_t blokk) {
 }
 
 void fajlrendszer::feltolt(const std::string& fname) {
-  if (!_ures) {
+  if (!elsoBetoltes()) {
     _ki.hiba("A falrendszer mar fel van toltve, nem irhato felul!\n");
     return;
   }
@@ -139,7 +139,8 @@ void fajlrendszer::feltolt(const std::string& fname) {
   betoltes eredmeny{betoltes::olvasasiHiba};
   if (fd >= 0) {
     try {
-      eredmeny = betolt(fd, 1 << 20);
+      leiras be(fd, 1 << 20);
+      eredmeny = beolvas(be);
     } catch (const std::bad_alloc&) {
       _ki.hiba("Nincs eleg memoria a fajlrendszer felepitesehez\n");
       _ki.kilep(1);
