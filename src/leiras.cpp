@@ -3,8 +3,12 @@
 
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
+
+// Several bytes are scanned at once in a machine word, first byte lowest.
+static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
