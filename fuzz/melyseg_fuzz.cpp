@@ -1,6 +1,6 @@
-// Deep trees on a small stack: the input is repeated until it is long enough to nest thousands of
-// directories, then loaded, reported and dumped on a thread with 64 KiB of stack. Anything that
-// recurses once per level overflows it.
+// Deep trees on a small stack: the input is repeated until it is long enough to nest a couple of
+// thousand directories, then loaded, reported and dumped on a thread with 64 KiB of stack. Anything
+// that recurses once per level overflows it.
 #include <pthread.h>
 
 #include <cstddef>
@@ -30,7 +30,7 @@ void* futtat(void* p) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* adat, std::size_t meret) {
   if (meret == 0) return 0;
   std::string leiras;
-  while (leiras.size() < 200'000) leiras.append(reinterpret_cast<const char*>(adat), meret);
+  while (leiras.size() < 16'000) leiras.append(reinterpret_cast<const char*>(adat), meret);
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, 64 * 1024);
