@@ -175,6 +175,16 @@ TEST(Betoltes, VeletlenLeirasokAReferenciaSzerint) {
   }
 }
 
+// A name larger than any block the arena would take next gets a block of its own, and the
+// entries after it go on in ordinary blocks.
+TEST(Betoltes, HosszuNev) {
+  const std::string hosszu(3 << 20, 'n');
+  kimenet ki;
+  fajlrendszer fs(ki);
+  ASSERT_EQ(fs.betolt("F a 1 D " + hosszu + " F b 2").vege, betoltes::teljes);
+  EXPECT_EQ(fa(fs.fo()), "F:a=1 D:" + hosszu + "[] F:b=2");
+}
+
 // Depth is the description's to choose: far deeper than a recursive walk could go.
 TEST(Betoltes, MelyLanc) {
   constexpr int melyseg = 1'000'000;
