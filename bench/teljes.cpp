@@ -84,6 +84,33 @@ std::uint64_t vartOsszeg(const std::string& leiras) {
   return fnv(fnvKezdet, ki.tartalom());
 }
 
+struct elokeszitve {
+  std::uint64_t bajt;
+  std::uint64_t vartOsszeg;
+};
+
+// Writes the description of `g` to `fajl` and works out the expected output, in a child process: a
+// program started from this one inherits its peak memory, which must therefore stay small.
+elokeszitve elokeszit(const generalas& g, const std::string& fajl) {
+  int cso[2];
+  if (pipe(cso) != 0) std::exit(2);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const std::string leiras = general(g);
+    std::ofstream(fajl, std::ios::binary) << leiras;
+    const elokeszitve e{leiras.size(), vartOsszeg(leiras)};
+    _exit(write(cso[1], &e, sizeof e) == sizeof e ? 0 : 1);
+  }
+  close(cso[1]);
+  elokeszitve e{};
+  const bool jo = read(cso[0], &e, sizeof e) == sizeof e;
+  close(cso[0]);
+  int st;
+  waitpid(pid, &st, 0);
+  if (!jo || st != 0) std::exit(2);
+  return e;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,10 +134,8 @@ int main(int argc, char** argv) {
               "prog s", "ratio", "B/entry", "MB/s", "output");
   bool mindJo = true;
   for (const generalas& g : esetek) {
-    const std::string leiras = general(g);
     const std::string fajl = (mappa / "leiras.txt").string();
-    std::ofstream(fajl, std::ios::binary) << leiras;
-    const std::uint64_t vart = vartOsszeg(leiras);
+    const auto [bajt, vart] = elokeszit(g, fajl);
     // Best of the repeats for both, measured alternately so that both see the same machine.
     meres wc{1e9, 0, 0}, prog{1e9, 0, 0};
     for (int i = 0; i < ismetles; ++i) {
@@ -126,7 +151,7 @@ int main(int argc, char** argv) {
     const char* nev = g.forma == generalas::usr    ? "usr"
                       : g.forma == generalas::lanc ? "chain"
                                                    : "wide";
-    const double mb = static_cast<double>(leiras.size()) / 1e6;
+    const double mb = static_cast<double>(bajt) / 1e6;
     std::printf("%-7s %10llu %8.1f %9.3f %9.3f %7.1f %8.1f %8.0f  %s\n", nev,
                 static_cast<unsigned long long>(g.bejegyzesek), mb, wc.mp, prog.mp, prog.mp / wc.mp,
                 static_cast<double>(prog.csucsKB) * 1024 / static_cast<double>(g.bejegyzesek),
