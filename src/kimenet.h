@@ -52,7 +52,6 @@ class kimenet {
   // standard output could not be written.
   [[noreturn]] void kilep(int allapot);
 
-  bool hibas() const { return _hibas; }
   std::string_view tartalom() const { return {_puffer.data(), _hossz}; }
   const std::string& hibak() const { return _hibak; }
 

@@ -81,6 +81,7 @@ TEST(Riport, NevekBajtonkent) {
   kimenet ki;
   fajlrendszer fs(ki);
   fs.betolt("F \xff\x01\0x 1"s);
+  EXPECT_EQ(fs.fo().elso()->getNev(), "\xff\x01\0x"s);
   fs.listazAkt();
   EXPECT_EQ(ki.tartalom(), "Directory neve: \\\nTartalma:\nF \xff\x01\0x\t1\n"s);
 }
