@@ -40,12 +40,14 @@ struct futas {
   int allapot = -1;
 };
 
-// Runs the program with `be` on standard input; `kimenetFd`, when given, replaces its standard
-// output
-// (-1 closes it). `elotte` are words put before the program, such as a command that runs it, and
-// `kornyezet` are settings added to its environment.
-futas futtat(const std::string& be, int kimenetFd = -2, std::vector<std::string> elotte = {},
-             std::vector<std::string> kornyezet = {}) {
+// What the program's standard output is: a pipe read by the test, closed, or a given descriptor.
+constexpr int kimenetCso = -2;
+constexpr int kimenetZarva = -1;
+
+// Runs the program with `be` on standard input. `elotte` are words put before the program, such as
+// a command that runs it, and `kornyezet` are settings added to its environment.
+futas futtat(const std::string& be, int kimenetFd = kimenetCso,
+             std::vector<std::string> elotte = {}, std::vector<std::string> kornyezet = {}) {
   int bePipe[2], kiPipe[2], hibaPipe[2];
   EXPECT_EQ(pipe2(bePipe, O_CLOEXEC), 0);
   EXPECT_EQ(pipe2(kiPipe, O_CLOEXEC), 0);
@@ -53,7 +55,7 @@ futas futtat(const std::string& be, int kimenetFd = -2, std::vector<std::string>
   posix_spawn_file_actions_t m;
   posix_spawn_file_actions_init(&m);
   posix_spawn_file_actions_adddup2(&m, bePipe[0], 0);
-  if (kimenetFd == -1) {
+  if (kimenetFd == kimenetZarva) {
     posix_spawn_file_actions_addclose(&m, 1);
   } else {
     posix_spawn_file_actions_adddup2(&m, kimenetFd >= 0 ? kimenetFd : kiPipe[1], 1);
@@ -233,7 +235,7 @@ TEST_F(E2E, IrasiHibak) {
     futas f = futtat(be, tele);
     EXPECT_EQ(f.hiba, uzenet);
     EXPECT_EQ(f.allapot, 1);
-    f = futtat(be, -1);  // standard output closed
+    f = futtat(be, kimenetZarva);
     EXPECT_EQ(f.hiba, uzenet);
     EXPECT_EQ(f.allapot, 1);
   }
@@ -247,7 +249,7 @@ TEST_F(E2E, OlvasasiHibak) {
   const std::string nev = leiras(nagy);
   for (const char* utan : {"0", "10", "1500000"}) {
     SCOPED_TRACE(utan);
-    const futas f = futtat(nev + "\n", -2, {},
+    const futas f = futtat(nev + "\n", kimenetCso, {},
                            {"LD_PRELOAD="s + OLVASASI_HIBA, "OLVASASI_HIBA_UTAN="s + utan,
                             "ASAN_OPTIONS=verify_asan_link_order=0"});
     EXPECT_EQ(f.ki, fejlec + "Problema van " + nev + " fajllal\n");
@@ -265,7 +267,7 @@ TEST_F(E2E, CimterKorlat) {
   std::string nagy;
   for (int i = 0; i < 10'000'000; ++i) nagy += "Da\n";
   const std::string nev = leiras(nagy);
-  const futas f = futtat(nev + "\n", -2, {"prlimit", "--as=200000000", "--core=0"});
+  const futas f = futtat(nev + "\n", kimenetCso, {"prlimit", "--as=200000000", "--core=0"});
   EXPECT_EQ(f.ki, fejlec);
   EXPECT_EQ(f.hiba, "Nincs eleg memoria a fajlrendszer felepitesehez\n");
   EXPECT_EQ(f.allapot, 1);
