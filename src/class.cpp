@@ -142,7 +142,7 @@ void fajlrendszer::feltolt(const std::string& fname) {
       leiras be(fd, 1 << 20);
       eredmeny = beolvas(be);
     } catch (const std::bad_alloc&) {
-      _ki.hiba("Nincs eleg memoria a fajlrendszer felepitesehez\n");
+      _ki.hiba(nincsMemoria);
       _ki.kilep(1);
     }
     ::close(fd);

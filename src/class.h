@@ -107,6 +107,10 @@ class directory final : public bejegyzes {
   bejegyzes* _utolso = nullptr;
 };
 
+// What the program says on standard error when memory runs out, while loading or reporting.
+inline constexpr std::string_view nincsMemoria =
+    "Nincs eleg memoria a fajlrendszer felepitesehez\n";
+
 // How a load ended; `sor` is the line of the record at which it stopped early.
 struct betoltes {
   enum allapot {

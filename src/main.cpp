@@ -26,7 +26,7 @@ int main() {
     c.feltolt(fajlnev);
     jelentes(c);
   } catch (const std::bad_alloc&) {
-    ki.hiba("Nincs eleg memoria a fajlrendszer felepitesehez\n");
+    ki.hiba(nincsMemoria);
     ki.kilep(1);
   }
   ki.kilep(0);
