@@ -1,5 +1,6 @@
 // The loader against the reference loader: the same bytes, loaded from memory and from a file read
-// in small blocks, must build the same tree and end the same way as the plain extraction loop.
+// in small blocks, must build the same tree and end the same way as the plain extraction loop. Both
+// loads read records ahead in small batches, so that most are handed over between threads.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -44,7 +45,8 @@ void elter(const char* mi, const eredmeny& vart, const eredmeny& kapott) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* adat, std::size_t meret) {
   const std::string_view leiras(reinterpret_cast<const char*>(adat), meret);
   const eredmeny vart = betolt([&](fajlrendszer& fs) { return referenciaBetoltes(fs, leiras); });
-  const eredmeny memoriabol = betolt([&](fajlrendszer& fs) { return fs.betolt(leiras); });
+  const eredmeny memoriabol =
+      betolt([&](fajlrendszer& fs) { return fs.betolt(leiras, 1 + meret % 11); });
   if (!(memoriabol == vart)) elter("loading from memory", vart, memoriabol);
 
   static const int fd = memfd_create("leiras", MFD_CLOEXEC);
@@ -53,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* adat, std::size_t mere
     std::abort();
   }
   const std::size_t blokk = 1 + meret % 7;
-  const eredmeny fajlbol = betolt([&](fajlrendszer& fs) { return fs.betolt(fd, blokk); });
+  const eredmeny fajlbol =
+      betolt([&](fajlrendszer& fs) { return fs.betolt(fd, blokk, 2 * blokk); });
   if (!(fajlbol == vart)) elter("loading in small blocks", vart, fajlbol);
   return 0;
 }

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <new>
 
 namespace {
@@ -34,7 +33,7 @@ arena::~arena() {
 
 void arena::ujBlokk(std::size_t nevHossz, std::size_t legalabb) {
   // Checked here, off the path of every entry: a name this long never fits the current block.
-  if (nevHossz > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+  if (nevHossz > leghosszabbNev) throw std::bad_alloc();
   const std::size_t fej = felfele(sizeof(blokk), igazitas);
   std::size_t meret = _kovetkezo;
   if (meret < fej + legalabb) meret = felfele(fej + legalabb, nagyLap);

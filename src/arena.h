@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -24,7 +25,7 @@ class arena {
 
   // Copies `nev` into the arena and returns room for an object of `meret` bytes that starts right
   // after the copy and is aligned for any entry. Throws std::bad_alloc when memory runs out, and
-  // for a name of 4 GiB or more, which no entry can record.
+  // for a name longer than `leghosszabbNev`, which no entry can record.
   void* nevvel(std::string_view nev, std::size_t meret) {
     // Padding goes before the name, so that the object that follows the name is aligned.
     const std::size_t elotte = (igazitas - nev.size() % igazitas) % igazitas;
@@ -38,6 +39,8 @@ class arena {
 
   // Alignment of every object that `nevvel` places: that of a pointer, which is all an entry needs.
   static constexpr std::size_t igazitas = alignof(void*);
+  // The longest name an entry can record: its length shares a 32-bit word with the entry's kind.
+  static constexpr std::uint32_t leghosszabbNev = 0x7FFFFFFF;
 
  private:
   struct blokk;

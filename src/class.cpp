@@ -51,8 +51,8 @@ std::int32_t directory::getTotalSize(kimenet& ki) const {
     // The files up to the next subdirectory, without touching the stack.
     const bejegyzes* b = akt.b;
     std::uint32_t s = akt.s;
-    for (; b != nullptr && b->getTip() != D; b = d->utana(b)) {
-      s += static_cast<std::uint32_t>(b->getTotalSize(ki));
+    for (; b != nullptr && !b->konyvtar(); b = d->utana(b)) {
+      s += static_cast<std::uint32_t>(static_cast<const file*>(b)->getTotalSize(ki));
     }
     akt.s = s;
     akt.b = b;
@@ -116,16 +116,16 @@ bool fajlrendszer::elsoBetoltes() {
   return true;
 }
 
-betoltes fajlrendszer::betolt(std::string_view adat) {
+betoltes fajlrendszer::betolt(std::string_view adat, std::size_t koteg) {
   if (!elsoBetoltes()) return {betoltes::marFeltoltve};
-  leiras be(adat);
-  return beolvas(be);
+  rekordfolyam rekordok(leiras(adat), koteg);
+  return beolvas(rekordok);
 }
 
-betoltes fajlrendszer::betolt(int fd, std::size_t blokk) {
+betoltes fajlrendszer::betolt(int fd, std::size_t blokk, std::size_t koteg) {
   if (!elsoBetoltes()) return {betoltes::marFeltoltve};
-  leiras be(fd, blokk);
-  return beolvas(be);
+  rekordfolyam rekordok(leiras(fd, blokk), koteg);
+  return beolvas(rekordok);
 }
 
 void fajlrendszer::feltolt(const std::string& fname) {
@@ -138,12 +138,21 @@ void fajlrendszer::feltolt(const std::string& fname) {
       fname.find('\0') == std::string::npos ? ::open(fname.c_str(), O_RDONLY | O_CLOEXEC) : -1;
   betoltes eredmeny{betoltes::olvasasiHiba};
   if (fd >= 0) {
-    try {
-      leiras be(fd, 1 << 20);
-      eredmeny = beolvas(be);
-    } catch (const std::bad_alloc&) {
+    const auto elfogyott = [this] {
       _ki.hiba(nincsMemoria);
       _ki.kilep(1);
+    };
+    try {
+      rekordfolyam rekordok(leiras(fd, 1 << 20));
+      // Caught in the stream's scope, and the process ends there: leaving the scope would wait
+      // for the reading thread, which may be blocked on a pipe that never ends.
+      try {
+        eredmeny = beolvas(rekordok);
+      } catch (const std::bad_alloc&) {
+        elfogyott();
+      }
+    } catch (const std::bad_alloc&) {
+      elfogyott();
     }
     ::close(fd);
   }
@@ -167,65 +176,30 @@ void fajlrendszer::feltolt(const std::string& fname) {
 }
 
 // The records, in file order: "D name" adds a directory to the cursor directory and queues it,
-// "F name size" adds a file, "# name" moves the cursor to the next queued directory. Any other
-// byte is skipped. When a name or size cannot be read the record still takes effect, with what the
-// buffers then hold, and the load ends there.
-betoltes fajlrendszer::beolvas(leiras& be) {
-  std::string_view nev;    // the last name read, kept for a record cut off before its own
-  std::string szakaszNev;  // holds the name of a `#` record, which no entry keeps
-  std::uint32_t meret = 0;
+// "F name size" adds a file, "# name" moves the cursor to the next queued directory. A record that
+// could not be read whole still takes effect, and the load ends with it.
+betoltes fajlrendszer::beolvas(rekordfolyam& be) {
   std::deque<directory*> varo;
   directory* akt = _fo;
-  betoltes::allapot vege = betoltes::teljes;
-  std::uint64_t sor = 0;
-  while (vege == betoltes::teljes) {
-    const int c = be.jel();
-    if (c < 0) break;
-    sor = be.sor();
-    switch (c) {
+  rekord r;
+  while (be.kovetkezo(r)) {
+    switch (r.tip) {
       case 'D': {
-        if (!be.nev(nev)) vege = betoltes::csonka;
-        directory* d = ujKonyvtar(nev);
-        nev = d->nev();
+        directory* d = ujKonyvtar(r.nev);
         varo.push_back(d);
         akt->hozzaad(d);
         break;
       }
-      case 'F': {
-        if (!be.nev(nev)) vege = betoltes::csonka;
-        // The name is stored before the size is read, which may reuse the buffer that holds it.
-        file* f = ujFajl(nev, meret);
-        nev = f->nev();
-        switch (be.meret(meret)) {
-          case leiras::szam::rendben:
-            break;
-          case leiras::szam::hianyzik:
-            vege = betoltes::csonka;
-            break;
-          case leiras::szam::hibas:
-            vege = betoltes::hibasMeret;
-            break;
-        }
-        f->_meret = static_cast<std::int32_t>(meret);
-        akt->hozzaad(f);
+      case 'F':
+        akt->hozzaad(ujFajl(r.nev, r.meret));
         break;
-      }
-      case '#':
-        if (be.nev(nev)) {
-          nev = szakaszNev.assign(nev);
-        } else {
-          vege = betoltes::csonka;
-        }
+      default:
         if (!varo.empty()) {
           akt = varo.front();
           varo.pop_front();
         }
         break;
-      default:
-        break;
     }
   }
-  if (be.olvasasiHiba()) return {betoltes::olvasasiHiba};
-  if (vege == betoltes::teljes) return {};
-  return {vege, sor};
+  return be.eredmeny();
 }

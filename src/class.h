@@ -22,8 +22,7 @@
 
 #include "arena.h"
 #include "kimenet.h"
-
-class leiras;
+#include "rekordfolyam.h"
 
 class bejegyzes {
  public:
@@ -41,6 +40,9 @@ class bejegyzes {
   // `D` for a directory, `F` for a file.
   virtual tipus getTip() const = 0;
 
+  // The same as `getTip() == D`, without a call: the total-size walk asks it of every entry.
+  bool konyvtar() const { return _konyvtar; }
+
   // The entry's direct size. A file returns its size. A directory returns the sum, modulo 2^32, of
   // the sizes of the files it holds directly, and writes its statistics block to `ki`.
   virtual std::int32_t getMeret(kimenet& ki) const = 0;
@@ -52,14 +54,17 @@ class bejegyzes {
 
  protected:
   // The name has been copied right before the object by the file system's arena.
-  explicit bejegyzes(std::string_view nev) : _nevHossz(static_cast<std::uint32_t>(nev.size())) {}
+  bejegyzes(std::string_view nev, tipus t)
+      : _nevHossz(static_cast<std::uint32_t>(nev.size()) & arena::leghosszabbNev),
+        _konyvtar(t == D) {}
   ~bejegyzes() = default;
 
  private:
   friend class directory;
 
   bejegyzes* _kov = nullptr;  // the next entry of the directory that holds this one
-  std::uint32_t _nevHossz;
+  std::uint32_t _nevHossz : 31;
+  std::uint32_t _konyvtar : 1;
 };
 
 class file final : public bejegyzes {
@@ -72,7 +77,7 @@ class file final : public bejegyzes {
   friend class fajlrendszer;
   // Sizes of 2^31 or more are kept bit for bit and read back negative.
   file(std::string_view nev, std::uint32_t m)
-      : bejegyzes(nev), _meret(static_cast<std::int32_t>(m)) {}
+      : bejegyzes(nev, F), _meret(static_cast<std::int32_t>(m)) {}
 
   std::int32_t _meret;
 };
@@ -100,7 +105,7 @@ class directory final : public bejegyzes {
 
  private:
   friend class fajlrendszer;
-  explicit directory(std::string_view nev) : bejegyzes(nev) {}
+  explicit directory(std::string_view nev) : bejegyzes(nev, D) {}
 
   // The entries form a ring through their `_kov` links, entered at the last one: appending needs
   // no walk, and a directory needs one pointer rather than two.
@@ -110,19 +115,6 @@ class directory final : public bejegyzes {
 // What the program says on standard error when memory runs out, while loading or reporting.
 inline constexpr std::string_view nincsMemoria =
     "Nincs eleg memoria a fajlrendszer felepitesehez\n";
-
-// How a load ended; `sor` is the line of the record at which it stopped early.
-struct betoltes {
-  enum allapot {
-    teljes,        // every record was read
-    hibasMeret,    // a size had no digits or was out of range
-    csonka,        // the data ended before a record's name or size
-    olvasasiHiba,  // reading the file failed
-    marFeltoltve,  // the file system had been loaded before; nothing was read
-  };
-  allapot vege = teljes;
-  std::uint64_t sor = 0;
-};
 
 class fajlrendszer {
  public:
@@ -139,10 +131,10 @@ class fajlrendszer {
 
   // Loads the description held in `adat`, once; the same as `feltolt` without the file and the
   // exit.
-  betoltes betolt(std::string_view adat);
+  betoltes betolt(std::string_view adat, std::size_t koteg = rekordfolyam::alapKoteg);
   // Loads the description read from `fd`, `blokk` bytes at a time, once. Throws std::bad_alloc when
-  // memory runs out.
-  betoltes betolt(int fd, std::size_t blokk);
+  // memory runs out. `koteg` is the size of the batches in which records are read ahead.
+  betoltes betolt(int fd, std::size_t blokk, std::size_t koteg = rekordfolyam::alapKoteg);
 
   std::int32_t getTotalSize() const;
   std::int32_t getAktSize() const;
@@ -158,7 +150,7 @@ class fajlrendszer {
 
  private:
   bool elsoBetoltes();
-  betoltes beolvas(leiras& be);
+  betoltes beolvas(rekordfolyam& be);
 
   kimenet& _ki;
   arena _tar;

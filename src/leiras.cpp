@@ -7,14 +7,38 @@
 #include <cerrno>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Several bytes are scanned at once in a machine word, first byte lowest.
 static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
 // The first whitespace byte in [p, vege), or `vege`. Names are most of the bytes of a description,
-// so they are scanned eight bytes at a time: a byte below 0x21 may be whitespace, no other can.
+// so they are scanned many bytes at a time: a byte below 0x21 may be whitespace, no other can.
 const char* uresig(const char* p, const char* vege) {
+#if defined(__SSE2__)
+  // Thirty-two bytes per step: most names end within the first, so the step's branch is taken
+  // predictably instead of once per name at a varying count.
+  const __m128i hatar = _mm_set1_epi8(0x20);
+  while (vege - p >= 32) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const auto jelolt =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(a, hatar), a))) |
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(b, hatar), b)))
+            << 16;
+    if (jelolt == 0) {
+      p += 32;
+      continue;
+    }
+    p += __builtin_ctz(jelolt);
+    if (uresKarakter(static_cast<unsigned char>(*p))) return p;
+    ++p;
+  }
+#endif
   constexpr std::uint64_t egyesek = 0x0101010101010101;
   while (vege - p >= 8) {
     std::uint64_t szo;

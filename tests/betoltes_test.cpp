@@ -82,23 +82,27 @@ const eset esetek[] = {
     {"F a 3 D\n", "F:a=3 D:a[]", betoltes::csonka, 1},
     {"D a\n#", "D:a[]", betoltes::csonka, 2},
     {"D a # a\nD b\n\n#", "D:a[D:b[]]", betoltes::csonka, 4},
+    {"# sec\nF", "F:sec=0", betoltes::csonka, 2},
+    {"F a 7\n# s\nD", "F:a=7 D:s[]", betoltes::csonka, 3},
 };
 
-std::string betoltve(std::string_view leiras, betoltes& eredmeny) {
+// Loads from memory, reading records ahead in batches of `koteg` bytes.
+std::string betoltve(std::string_view leiras, betoltes& eredmeny,
+                     std::size_t koteg = rekordfolyam::alapKoteg) {
   kimenet ki;
   fajlrendszer fs(ki);
-  eredmeny = fs.betolt(leiras);
+  eredmeny = fs.betolt(leiras, koteg);
   return fa(fs.fo());
 }
 
-// Loads through a file descriptor, `blokk` bytes at a time.
+// Loads through a file descriptor, `blokk` bytes at a time, in batches of as many bytes of records.
 std::string blokkonkent(const std::string& leiras, std::size_t blokk, betoltes& eredmeny) {
   const int fd = memfd_create("leiras", 0);
   EXPECT_EQ(write(fd, leiras.data(), leiras.size()), static_cast<ssize_t>(leiras.size()));
   lseek(fd, 0, SEEK_SET);
   kimenet ki;
   fajlrendszer fs(ki);
-  eredmeny = fs.betolt(fd, blokk);
+  eredmeny = fs.betolt(fd, blokk, blokk);
   close(fd);
   return fa(fs.fo());
 }
@@ -114,9 +118,12 @@ TEST(Betoltes, Tablazat) {
   for (const eset& e : esetek) {
     SCOPED_TRACE(testing::PrintToString(e.leiras));
     betoltes eredmeny;
-    EXPECT_EQ(betoltve(e.leiras, eredmeny), e.fa);
-    EXPECT_EQ(eredmeny.vege, e.vege);
-    EXPECT_EQ(eredmeny.sor, e.sor);
+    // Batches of one byte hand each record over on its own, most of them from the second thread.
+    for (const std::size_t koteg : {rekordfolyam::alapKoteg, std::size_t{1}, std::size_t{16}}) {
+      EXPECT_EQ(betoltve(e.leiras, eredmeny, koteg), e.fa) << "batches of " << koteg;
+      EXPECT_EQ(eredmeny.vege, e.vege);
+      EXPECT_EQ(eredmeny.sor, e.sor);
+    }
     EXPECT_EQ(referenciaval(e.leiras, eredmeny), e.fa);
     EXPECT_EQ(eredmeny.vege, e.vege);
     EXPECT_EQ(eredmeny.sor, e.sor);
@@ -165,7 +172,7 @@ TEST(Betoltes, VeletlenLeirasokAReferenciaSzerint) {
     SCOPED_TRACE(testing::PrintToString(leiras));
     betoltes vart, kapott;
     const std::string referencia = referenciaval(leiras, vart);
-    EXPECT_EQ(betoltve(leiras, kapott), referencia);
+    EXPECT_EQ(betoltve(leiras, kapott, 1 + gen() % 32), referencia);
     EXPECT_EQ(kapott.vege, vart.vege);
     EXPECT_EQ(kapott.sor, vart.sor);
     if (i % 16 == 0) {

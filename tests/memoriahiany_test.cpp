@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
@@ -14,11 +15,14 @@
 
 namespace {
 
+// The loader's reading thread allocates too.
+std::mutex zar;
 long hatra = -1;      // allocations left before the failing one; -1: none fails
 bool tartos = false;  // once failing, keep failing
 long szamlalo = 0;    // allocations made
 
 void* foglal(std::size_t n, std::size_t igazitas) {
+  std::unique_lock lakat(zar);
   ++szamlalo;
   if (hatra == 0) {
     if (!tartos) hatra = -1;
@@ -67,16 +71,21 @@ std::string leiras() {
 std::optional<std::string> futtat(const std::string& l, long hiba, bool tartosan) {
   kimenet ki;
   std::optional<std::string> eredmeny;
-  hatra = hiba;
-  tartos = tartosan;
-  szamlalo = 0;
+  {
+    std::unique_lock lakat(zar);
+    hatra = hiba;
+    tartos = tartosan;
+    szamlalo = 0;
+  }
   try {
     fajlrendszer c(ki);
-    c.betolt(l);
+    // Small batches, so that the records are read ahead on the second thread in many steps.
+    c.betolt(l, 4096);
     jelentes(c);
     eredmeny = std::string(ki.tartalom());
   } catch (const std::bad_alloc&) {
   }
+  std::unique_lock lakat(zar);
   hatra = -1;
   return eredmeny;
 }

@@ -1,0 +1,126 @@
+// The read-ahead record stream; see rekordfolyam.h.
+#include "rekordfolyam.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+rekordfolyam::rekordfolyam(leiras be, std::size_t kotegMeret)
+    : _be(std::move(be)), _kotegMeret(kotegMeret) {
+  tolt(_kotegek[0]);
+  _kitoltott = 1;
+  _p = _kotegek[0].adat.get();
+  _hatar = _p + _kotegek[0].hossz;
+  if (_kotegek[0].utolso) return;
+  _ures.release(kotegek - 1);
+  try {
+    _olvaso = std::thread([this] { olvasElore(); });
+  } catch (const std::exception&) {
+    // No thread to be had: the caller reads each batch itself when it needs one.
+  }
+}
+
+rekordfolyam::~rekordfolyam() {
+  if (!_olvaso.joinable()) return;
+  _leall = true;
+  _ures.release();
+  _olvaso.join();
+}
+
+void rekordfolyam::olvasElore() {
+  for (;;) {
+    _ures.acquire();
+    if (_leall) return;
+    koteg& k = _kotegek[_kitoltott];
+    _kitoltott = (_kitoltott + 1) % kotegek;
+    tolt(k);
+    _teli.release();
+    if (k.utolso) return;
+  }
+}
+
+bool rekordfolyam::kovetkezoKoteg() {
+  for (;;) {
+    koteg& regi = _kotegek[_akt];
+    if (regi.utolso) {
+      if (_hiba) std::rethrow_exception(_hiba);
+      return false;
+    }
+    // The name read last may be needed by a record of a later batch.
+    if (_nev.data() >= regi.adat.get() && _nev.data() < regi.adat.get() + regi.hossz) {
+      _nev = _nevMasolat.assign(_nev);
+    }
+    _akt = (_akt + 1) % kotegek;
+    if (_olvaso.joinable()) {
+      _ures.release();
+      _teli.acquire();
+    } else {
+      tolt(_kotegek[_akt]);
+    }
+    const koteg& k = _kotegek[_akt];
+    _p = k.adat.get();
+    _hatar = _p + k.hossz;
+    if (_p != _hatar) return true;
+  }
+}
+
+void rekordfolyam::tolt(koteg& k) {
+  k.hossz = 0;
+  k.utolso = true;
+  try {
+    // Room for the record that fills the batch, unless its name is longer than a line.
+    k.hely(_kotegMeret + fej + 4096);
+    for (;;) {
+      if (k.hossz >= _kotegMeret) {
+        k.utolso = false;
+        break;
+      }
+      const int c = _be.jel();
+      if (c < 0) break;
+      if (c != 'D' && c != 'F' && c != '#') continue;
+      const std::uint64_t sor = _be.sor();
+      std::string_view nev;
+      const bool vanNev = _be.nev(nev);
+      // A record says how long its name is in 32 bits; no entry could hold a longer one anyway.
+      if (nev.size() > UINT32_MAX) throw std::bad_alloc();
+      // The name goes into the batch before the size is read, which may reuse the bytes it views.
+      const auto hossz = static_cast<std::uint32_t>(nev.size());
+      char* r = k.hely(fej + hossz);
+      r[0] = static_cast<char>(c);
+      r[1] = vanNev;
+      std::memcpy(r + 2, &hossz, sizeof hossz);
+      if (hossz != 0) std::memcpy(r + fej, nev.data(), hossz);
+      k.hossz += fej + hossz;
+      betoltes::allapot v = vanNev ? betoltes::teljes : betoltes::csonka;
+      if (c == 'F') {
+        switch (_be.meret(_meret)) {
+          case leiras::szam::rendben:
+            break;
+          case leiras::szam::hianyzik:
+            v = betoltes::csonka;
+            break;
+          case leiras::szam::hibas:
+            v = betoltes::hibasMeret;
+            break;
+        }
+      }
+      std::memcpy(r + 6, &_meret, sizeof _meret);
+      if (v != betoltes::teljes) {
+        _eredmeny = {v, sor};
+        break;
+      }
+    }
+  } catch (...) {
+    _hiba = std::current_exception();
+    k.utolso = true;
+  }
+  if (k.utolso && _be.olvasasiHiba()) _eredmeny = {betoltes::olvasasiHiba};
+}
+
+void rekordfolyam::koteg::novel(std::size_t n) {
+  const std::size_t uj = std::max(2 * kapacitas, hossz + n);
+  auto p = std::make_unique_for_overwrite<char[]>(uj);
+  if (hossz != 0) std::memcpy(p.get(), adat.get(), hossz);
+  adat = std::move(p);
+  kapacitas = uj;
+}
