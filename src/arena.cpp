@@ -3,6 +3,8 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -21,6 +23,7 @@ constexpr std::size_t felfele(std::size_t n, std::size_t lepes) {
 struct arena::blokk {
   blokk* elozo;
   std::align_val_t igazitva;
+  char* vege;
 };
 
 arena::~arena() {
@@ -42,8 +45,37 @@ void arena::ujBlokk(std::size_t nevHossz, std::size_t legalabb) {
   const std::align_val_t igazitva{nagy ? nagyLap : igazitas};
   void* p = ::operator new(meret, igazitva);
   if (nagy) madvise(p, meret, MADV_HUGEPAGE);
-  _utolso = new (p) blokk{_utolso, igazitva};
+  _utolso = new (p) blokk{_utolso, igazitva, static_cast<char*>(p) + meret};
   _teteje = static_cast<char*>(p) + fej;
-  _vege = static_cast<char*>(p) + meret;
+  _vege = _utolso->vege;
+  _kozzetettTeteje.store(_teteje, std::memory_order_relaxed);
+  _kozzetettBlokk.store(nagy ? _utolso : nullptr, std::memory_order_release);
   if (_kovetkezo < legnagyobbBlokk) _kovetkezo *= 2;
+}
+
+bool arena::elotolt(std::size_t elore) {
+  blokk* b = _kozzetettBlokk.load(std::memory_order_acquire);
+  if (b == nullptr || !_elotoltheto) return false;
+  const auto eleje = reinterpret_cast<std::uintptr_t>(b);
+  const auto vege = reinterpret_cast<std::uintptr_t>(b->vege);
+  const auto teteje =
+      reinterpret_cast<std::uintptr_t>(_kozzetettTeteje.load(std::memory_order_relaxed));
+  // The first free byte may already be that of a newer block, which is left for the next call.
+  if (teteje < eleje || teteje > vege) return false;
+  if (b != _elotoltottBlokk) {
+    _elotoltottBlokk = b;
+    _elotoltveEddig = reinterpret_cast<char*>(b);
+  }
+  constexpr std::uintptr_t lap = 4096;
+  const std::uintptr_t tol =
+      std::max(reinterpret_cast<std::uintptr_t>(_elotoltveEddig), teteje) / lap * lap;
+  const std::uintptr_t ig = std::min(teteje + elore, vege);
+  if (ig <= tol) return false;
+  // Kernels before 5.14 cannot do this; the placing thread then faults its pages in itself.
+  if (madvise(reinterpret_cast<void*>(tol), ig - tol, MADV_POPULATE_WRITE) != 0 &&
+      errno == EINVAL) {
+    _elotoltheto = false;
+  }
+  _elotoltveEddig = reinterpret_cast<char*>(ig);
+  return true;
 }

@@ -11,6 +11,7 @@
 // name: the name ends where the object begins.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -34,8 +35,15 @@ class arena {
     char* hely = _teteje + elotte;
     if (!nev.empty()) std::memcpy(hely, nev.data(), nev.size());
     _teteje += kell;
+    _kozzetettTeteje.store(_teteje, std::memory_order_relaxed);
     return hely + nev.size();
   }
+
+  // Has the kernel fault in the memory that the next `elore` bytes of entries will take. The
+  // kernel clears every fresh page on its first touch, which costs about as much as placing the
+  // entries on it; another thread can pay for that while the one placing them goes on. May run on
+  // one other thread at a time. Returns false when there is nothing within reach to fault in.
+  bool elotolt(std::size_t elore);
 
   // Alignment of every object that `nevvel` places: that of a pointer, which is all an entry needs.
   static constexpr std::size_t igazitas = alignof(void*);
@@ -53,4 +61,11 @@ class arena {
   char* _teteje = nullptr;   // first free byte of the newest block
   char* _vege = nullptr;     // end of the newest block
   std::size_t _kovetkezo = 64 * 1024;
+
+  // What `elotolt` sees of the newest block and its first free byte, and how far it got.
+  std::atomic<blokk*> _kozzetettBlokk = nullptr;
+  std::atomic<char*> _kozzetettTeteje = nullptr;
+  blokk* _elotoltottBlokk = nullptr;
+  char* _elotoltveEddig = nullptr;
+  bool _elotoltheto = true;
 };

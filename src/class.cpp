@@ -110,6 +110,11 @@ std::int32_t fajlrendszer::getAktSize() const {
 
 void fajlrendszer::listazAkt() const { _akt->listaz(_ki); }
 
+// The reading thread, when it is ahead, faults in the memory that the next entries will take.
+std::function<bool()> fajlrendszer::elotolto() {
+  return [this] { return _tar.elotolt(2 << 20); };
+}
+
 bool fajlrendszer::elsoBetoltes() {
   if (!_ures) return false;
   _ures = false;
@@ -118,13 +123,13 @@ bool fajlrendszer::elsoBetoltes() {
 
 betoltes fajlrendszer::betolt(std::string_view adat, std::size_t koteg) {
   if (!elsoBetoltes()) return {betoltes::marFeltoltve};
-  rekordfolyam rekordok(leiras(adat), koteg);
+  rekordfolyam rekordok(leiras(adat), koteg, elotolto());
   return beolvas(rekordok);
 }
 
 betoltes fajlrendszer::betolt(int fd, std::size_t blokk, std::size_t koteg) {
   if (!elsoBetoltes()) return {betoltes::marFeltoltve};
-  rekordfolyam rekordok(leiras(fd, blokk), koteg);
+  rekordfolyam rekordok(leiras(fd, blokk), koteg, elotolto());
   return beolvas(rekordok);
 }
 
@@ -143,7 +148,7 @@ void fajlrendszer::feltolt(const std::string& fname) {
       _ki.kilep(1);
     };
     try {
-      rekordfolyam rekordok(leiras(fd, 1 << 20));
+      rekordfolyam rekordok(leiras(fd, 1 << 20), rekordfolyam::alapKoteg, elotolto());
       // Caught in the stream's scope, and the process ends there: leaving the scope would wait
       // for the reading thread, which may be blocked on a pipe that never ends.
       try {

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -150,6 +151,7 @@ class fajlrendszer {
 
  private:
   bool elsoBetoltes();
+  std::function<bool()> elotolto();
   betoltes beolvas(rekordfolyam& be);
 
   kimenet& _ki;

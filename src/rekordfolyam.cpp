@@ -5,8 +5,8 @@
 #include <new>
 #include <utility>
 
-rekordfolyam::rekordfolyam(leiras be, std::size_t kotegMeret)
-    : _be(std::move(be)), _kotegMeret(kotegMeret) {
+rekordfolyam::rekordfolyam(leiras be, std::size_t kotegMeret, std::function<bool()> tetlen)
+    : _be(std::move(be)), _kotegMeret(kotegMeret), _tetlen(std::move(tetlen)) {
   tolt(_kotegek[0]);
   _kitoltott = 1;
   _p = _kotegek[0].adat.get();
@@ -29,7 +29,12 @@ rekordfolyam::~rekordfolyam() {
 
 void rekordfolyam::olvasElore() {
   for (;;) {
-    _ures.acquire();
+    while (!_ures.try_acquire()) {
+      if (!_tetlen || !_tetlen()) {
+        _ures.acquire();
+        break;
+      }
+    }
     if (_leall) return;
     koteg& k = _kotegek[_kitoltott];
     _kitoltott = (_kitoltott + 1) % kotegek;

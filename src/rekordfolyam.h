@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <semaphore>
 #include <string>
@@ -48,8 +49,10 @@ class rekordfolyam {
   // Bytes of encoded records per batch, unless the caller asks for another size.
   static constexpr std::size_t alapKoteg = 128 * 1024;
 
-  // Reads `be` in batches of about `kotegMeret` bytes of records.
-  explicit rekordfolyam(leiras be, std::size_t kotegMeret = alapKoteg);
+  // Reads `be` in batches of about `kotegMeret` bytes of records. While every batch is read and
+  // waits for the caller, the reading thread calls `tetlen` until it returns false.
+  explicit rekordfolyam(leiras be, std::size_t kotegMeret = alapKoteg,
+                        std::function<bool()> tetlen = {});
   // Stops reading ahead and waits for the reading thread; called early, it may wait for a
   // read of the description to return.
   ~rekordfolyam();
@@ -105,6 +108,7 @@ class rekordfolyam {
   // the caller reads `_eredmeny` and `_hiba` only after taking the last batch.
   alignas(64) leiras _be;
   const std::size_t _kotegMeret;
+  const std::function<bool()> _tetlen;
   int _kitoltott = 0;  // the batch to fill next
   std::uint32_t _meret = 0;
   betoltes _eredmeny;
