@@ -7,10 +7,6 @@
 #include <cerrno>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 // Several bytes are scanned at once in a machine word, first byte lowest.
 static_assert(std::endian::native == std::endian::little);
 
@@ -20,16 +16,8 @@ namespace {
 // so they are scanned many bytes at a time: a byte below 0x21 may be whitespace, no other can.
 const char* uresig(const char* p, const char* vege) {
 #if defined(__SSE2__)
-  // Thirty-two bytes per step: most names end within the first, so the step's branch is taken
-  // predictably instead of once per name at a varying count.
-  const __m128i hatar = _mm_set1_epi8(0x20);
   while (vege - p >= 32) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-    const auto jelolt =
-        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(a, hatar), a))) |
-        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(b, hatar), b)))
-            << 16;
+    const std::uint32_t jelolt = leiras::jelolt32(p);
     if (jelolt == 0) {
       p += 32;
       continue;
@@ -55,30 +43,6 @@ const char* uresig(const char* p, const char* vege) {
   }
   while (p != vege && !uresKarakter(static_cast<unsigned char>(*p))) ++p;
   return p;
-}
-
-// How many of the eight bytes of `szo`, first byte lowest, are decimal digits before the first one
-// that is not.
-unsigned jegyekSzama(std::uint64_t szo) {
-  constexpr std::uint64_t egyesek = 0x0101010101010101;
-  // A byte is a digit when its high nibble is 3 and adding 6 does not carry out of its low nibble.
-  // A carry between bytes can only start at a byte that is not a digit, so it cannot hide the
-  // first.
-  const std::uint64_t nemJegy = ((szo & egyesek * 0xF0) ^ egyesek * 0x30) |
-                                (((szo + egyesek * 0x06) & egyesek * 0xF0) ^ egyesek * 0x30);
-  const std::uint64_t jelzo =
-      (((nemJegy & egyesek * 0x7F) + egyesek * 0x7F) | nemJegy) & egyesek * 0x80;
-  return jelzo == 0 ? 8 : static_cast<unsigned>(__builtin_ctzll(jelzo)) / 8;
-}
-
-// The value of the first `n` (1 to 8) bytes of `szo`, all digits, most significant first.
-std::uint64_t jegyekErteke(std::uint64_t szo, unsigned n) {
-  // Shifted so that the digits fill the high bytes behind leading zeros, then combined in pairs,
-  // fours and eights.
-  std::uint64_t x = ((szo & 0x0F0F0F0F0F0F0F0F) << (8 * (8 - n)));
-  x = (x * 2561) >> 8 & 0x00FF00FF00FF00FF;
-  x = (x * 6553601) >> 16 & 0x0000FFFF0000FFFF;
-  return (x * 42949672960001) >> 32;
 }
 
 }  // namespace
@@ -114,8 +78,7 @@ bool leiras::atugorTovabb() {
   return false;
 }
 
-bool leiras::nev(std::string_view& nev) {
-  if (!atugorUres()) return false;
+bool leiras::nevTovabb(std::string_view& nev) {
   const char* eleje = _p;
   _p = uresig(_p, _vege);
   if (_p != _vege || _fd < 0) {
@@ -133,8 +96,7 @@ bool leiras::nev(std::string_view& nev) {
   return true;
 }
 
-leiras::szam leiras::meret(std::uint32_t& meret) {
-  if (!atugorUres()) return szam::hianyzik;
+leiras::szam leiras::meretTovabb(std::uint32_t& meret) {
   const bool negativ = *_p == '-';
   if (negativ || *_p == '+') ++_p;
   // Most sizes end within the next eight bytes, which are then read at once.

@@ -10,9 +10,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 constexpr bool uresKarakter(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -29,20 +34,67 @@ class leiras {
   // Skips whitespace and reads the bytes up to the next whitespace or the end of the data. Returns
   // false, leaving `nev` as it was, when the data ends before the name. The bytes that `nev` views
   // stay valid until the next read.
-  bool nev(std::string_view& nev);
+  bool nev(std::string_view& nev) {
+    if (!atugorUres()) return false;
+#if defined(__SSE2__)
+    // Names are scanned 32 bytes at a time; most end within the first step, whose branch is then
+    // taken the same way whatever their length.
+    for (const char* p = _p; _vege - p >= 32; p += 32) {
+      for (std::uint32_t jelolt = jelolt32(p); jelolt != 0; jelolt &= jelolt - 1) {
+        const char* vege = p + __builtin_ctz(jelolt);
+        if (uresKarakter(static_cast<unsigned char>(*vege))) {
+          nev = {_p, vege};
+          _p = vege;
+          return true;
+        }
+      }
+    }
+#endif
+    return nevTovabb(nev);
+  }
 
   enum class szam { rendben, hianyzik, hibas };
   // Skips whitespace and reads an optional sign and decimal digits, up to the first byte that is
   // not a digit, which is left for the next read. A minus sign negates the value modulo 2^32.
   // `hianyzik`: the data ended before the number; `meret` is left as it was.
   // `hibas`: no digits (`meret` becomes 0), or beyond 2^32 - 1 (`meret` becomes 2^32 - 1).
-  szam meret(std::uint32_t& meret);
+  szam meret(std::uint32_t& meret) {
+    if (!atugorUres()) return szam::hianyzik;
+    // Most sizes are one to seven digits, read at once.
+    if (_vege - _p >= 9) {
+      const bool negativ = *_p == '-';
+      const char* p = _p + (negativ || *_p == '+');
+      std::uint64_t szo;
+      std::memcpy(&szo, p, sizeof szo);
+      if (const unsigned n = jegyekSzama(szo); n - 1 < 7) {
+        _p = p + n;
+        const auto ertek = static_cast<std::uint32_t>(jegyekErteke(szo, n));
+        meret = negativ ? 0 - ertek : ertek;
+        return szam::rendben;
+      }
+    }
+    return meretTovabb(meret);
+  }
 
   // 1-based number of the line on which the last byte read stands (the next one, before any read).
   std::uint64_t sor() const { return _sor; }
 
   // True when reading the file failed, as opposed to ending.
   bool olvasasiHiba() const { return _olvasasiHiba; }
+
+#if defined(__SSE2__)
+  // The bytes of [p, p + 32) that may be whitespace, as bits, first byte lowest: every byte
+  // below 0x21 is flagged.
+  static std::uint32_t jelolt32(const char* p) {
+    const __m128i hatar = _mm_set1_epi8(0x20);
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    return static_cast<std::uint32_t>(
+               _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(a, hatar), a))) |
+           static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(b, hatar), b)))
+               << 16;
+  }
+#endif
 
  private:
   // Skips whitespace; returns false when the data ends first. Called before every token, so the
@@ -52,8 +104,15 @@ class leiras {
     return _p != _vege || atugorTovabb();
   }
   void atugorPufferben() {
-    // Locals, so that the cursor and the line count stay in registers across the scan.
     const char* p = _p;
+    // Tokens are mostly one whitespace byte apart.
+    if (_vege - p >= 2 && uresKarakter(static_cast<unsigned char>(p[0])) &&
+        static_cast<unsigned char>(p[1]) > ' ') {
+      _sor += p[0] == '\n';
+      _p = p + 1;
+      return;
+    }
+    // Locals, so that the cursor and the line count stay in registers across the scan.
     std::uint64_t sor = _sor;
     for (; p != _vege; ++p) {
       const auto c = static_cast<unsigned char>(*p);
@@ -65,6 +124,34 @@ class leiras {
   }
   bool atugorTovabb();
   bool tolt();
+  // The general cases of `nev` and `meret`, once whitespace is skipped: a name that runs on past
+  // 32 bytes or past the buffer, a size that is long, malformed or near the end of the buffer.
+  bool nevTovabb(std::string_view& nev);
+  szam meretTovabb(std::uint32_t& meret);
+
+  // How many of the eight bytes of `szo`, first byte lowest, are decimal digits before the first
+  // one that is not.
+  static unsigned jegyekSzama(std::uint64_t szo) {
+    constexpr std::uint64_t egyesek = 0x0101010101010101;
+    // A byte is a digit when its high nibble is 3 and adding 6 does not carry out of its low
+    // nibble. A carry between bytes can only start at a byte that is not a digit, so it cannot hide
+    // the first.
+    const std::uint64_t nemJegy = ((szo & egyesek * 0xF0) ^ egyesek * 0x30) |
+                                  (((szo + egyesek * 0x06) & egyesek * 0xF0) ^ egyesek * 0x30);
+    const std::uint64_t jelzo =
+        (((nemJegy & egyesek * 0x7F) + egyesek * 0x7F) | nemJegy) & egyesek * 0x80;
+    return jelzo == 0 ? 8 : static_cast<unsigned>(__builtin_ctzll(jelzo)) / 8;
+  }
+
+  // The value of the first `n` (1 to 8) bytes of `szo`, all digits, most significant first.
+  static std::uint64_t jegyekErteke(std::uint64_t szo, unsigned n) {
+    // Shifted so that the digits fill the high bytes behind leading zeros, then combined in pairs,
+    // fours and eights.
+    std::uint64_t x = ((szo & 0x0F0F0F0F0F0F0F0F) << (8 * (8 - n)));
+    x = (x * 2561) >> 8 & 0x00FF00FF00FF00FF;
+    x = (x * 6553601) >> 16 & 0x0000FFFF0000FFFF;
+    return (x * 42949672960001) >> 32;
+  }
 
   const char* _p;
   const char* _vege;
