@@ -10,43 +10,6 @@
 // Several bytes are scanned at once in a machine word, first byte lowest.
 static_assert(std::endian::native == std::endian::little);
 
-namespace {
-
-// The first whitespace byte in [p, vege), or `vege`. Names are most of the bytes of a description,
-// so they are scanned many bytes at a time: a byte below 0x21 may be whitespace, no other can.
-const char* uresig(const char* p, const char* vege) {
-#if defined(__SSE2__)
-  while (vege - p >= 32) {
-    const std::uint32_t jelolt = leiras::jelolt32(p);
-    if (jelolt == 0) {
-      p += 32;
-      continue;
-    }
-    p += __builtin_ctz(jelolt);
-    if (uresKarakter(static_cast<unsigned char>(*p))) return p;
-    ++p;
-  }
-#endif
-  constexpr std::uint64_t egyesek = 0x0101010101010101;
-  while (vege - p >= 8) {
-    std::uint64_t szo;
-    std::memcpy(&szo, p, sizeof szo);
-    // The lowest flagged byte is the first below 0x21 (bytes are loaded little end first).
-    const std::uint64_t jelolt = (szo - egyesek * 0x21) & ~szo & egyesek * 0x80;
-    if (jelolt == 0) {
-      p += 8;
-      continue;
-    }
-    p += __builtin_ctzll(jelolt) / 8;
-    if (uresKarakter(static_cast<unsigned char>(*p))) return p;
-    ++p;
-  }
-  while (p != vege && !uresKarakter(static_cast<unsigned char>(*p))) ++p;
-  return p;
-}
-
-}  // namespace
-
 leiras::leiras(std::string_view adat) : _p(adat.data()), _vege(adat.data() + adat.size()) {}
 
 leiras::leiras(int fd, std::size_t blokk)
@@ -79,15 +42,10 @@ bool leiras::atugorTovabb() {
 }
 
 bool leiras::nevTovabb(std::string_view& nev) {
-  const char* eleje = _p;
-  _p = uresig(_p, _vege);
-  if (_p != _vege || _fd < 0) {
-    nev = {eleje, _p};
-    return true;
-  }
-  _atnyulo.assign(eleje, _p);
+  _atnyulo.assign(_p, _vege);
+  _p = _vege;
   while (tolt()) {
-    eleje = _p;
+    const char* eleje = _p;
     _p = uresig(_p, _vege);
     _atnyulo.append(eleje, _p);
     if (_p != _vege) break;

@@ -36,21 +36,11 @@ class leiras {
   // stay valid until the next read.
   bool nev(std::string_view& nev) {
     if (!atugorUres()) return false;
-#if defined(__SSE2__)
-    // Names are scanned 32 bytes at a time; most end within the first step, whose branch is then
-    // taken the same way whatever their length.
-    for (const char* p = _p; _vege - p >= 32; p += 32) {
-      for (std::uint32_t jelolt = jelolt32(p); jelolt != 0; jelolt &= jelolt - 1) {
-        const char* vege = p + __builtin_ctz(jelolt);
-        if (uresKarakter(static_cast<unsigned char>(*vege))) {
-          nev = {_p, vege};
-          _p = vege;
-          return true;
-        }
-      }
-    }
-#endif
-    return nevTovabb(nev);
+    const char* vege = uresig(_p, _vege);
+    if (vege == _vege && _fd >= 0) return nevTovabb(nev);
+    nev = {_p, vege};
+    _p = vege;
+    return true;
   }
 
   enum class szam { rendben, hianyzik, hibas };
@@ -60,18 +50,9 @@ class leiras {
   // `hibas`: no digits (`meret` becomes 0), or beyond 2^32 - 1 (`meret` becomes 2^32 - 1).
   szam meret(std::uint32_t& meret) {
     if (!atugorUres()) return szam::hianyzik;
-    // Most sizes are one to seven digits, read at once.
-    if (_vege - _p >= 9) {
-      const bool negativ = *_p == '-';
-      const char* p = _p + (negativ || *_p == '+');
-      std::uint64_t szo;
-      std::memcpy(&szo, p, sizeof szo);
-      if (const unsigned n = jegyekSzama(szo); n - 1 < 7) {
-        _p = p + n;
-        const auto ertek = static_cast<std::uint32_t>(jegyekErteke(szo, n));
-        meret = negativ ? 0 - ertek : ertek;
-        return szam::rendben;
-      }
+    if (const char* vege = rovidMeret(_p, _vege, meret)) {
+      _p = vege;
+      return szam::rendben;
     }
     return meretTovabb(meret);
   }
@@ -82,19 +63,91 @@ class leiras {
   // True when reading the file failed, as opposed to ending.
   bool olvasasiHiba() const { return _olvasasiHiba; }
 
-#if defined(__SSE2__)
-  // The bytes of [p, p + 32) that may be whitespace, as bits, first byte lowest: every byte
-  // below 0x21 is flagged.
-  static std::uint32_t jelolt32(const char* p) {
-    const __m128i hatar = _mm_set1_epi8(0x20);
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-    return static_cast<std::uint32_t>(
-               _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(a, hatar), a))) |
-           static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(b, hatar), b)))
-               << 16;
+  // The bytes from the cursor to the end of the buffer, and the line the cursor is on. A caller
+  // that reads many tokens at once scans them with the functions below, keeping its cursor in
+  // registers, and then moves the reader's cursor with `halad`.
+  struct ablak {
+    const char* p;
+    const char* vege;
+    std::uint64_t sor;
+  };
+  ablak kez() const { return {_p, _vege, _sor}; }
+  // Moves the cursor to `p`, within the bytes at hand, on line `sor`.
+  void halad(const char* p, std::uint64_t sor) {
+    _p = p;
+    _sor = sor;
   }
+
+  // Skips whitespace in [p, vege), adding the newlines passed to `sor`. Returns the first byte that
+  // is not whitespace, or `vege`.
+  static const char* atugor(const char* p, const char* vege, std::uint64_t& sor) {
+    // Tokens are mostly one whitespace byte apart.
+    if (vege - p >= 2 && uresKarakter(static_cast<unsigned char>(p[0])) &&
+        static_cast<unsigned char>(p[1]) > ' ') {
+      sor += p[0] == '\n';
+      return p + 1;
+    }
+    for (; p != vege; ++p) {
+      const auto c = static_cast<unsigned char>(*p);
+      if (c > ' ' || !uresKarakter(c)) break;
+      sor += c == '\n';
+    }
+    return p;
+  }
+
+  // The first whitespace byte in [p, vege), or `vege`. Names are most of the bytes of a
+  // description, so they are scanned many bytes at a time: a byte below 0x21 may be whitespace, no
+  // other can.
+  static const char* uresig(const char* p, const char* vege) {
+#if defined(__SSE2__)
+    // Thirty-two bytes per step: most names end within the first, whose branch is then taken the
+    // same way whatever their length.
+    const __m128i hatar = _mm_set1_epi8(0x20);
+    for (; vege - p >= 32; p += 32) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+      auto jelolt =
+          static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(a, hatar), a))) |
+          static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(b, hatar), b)))
+              << 16;
+      for (; jelolt != 0; jelolt &= jelolt - 1) {
+        const char* u = p + __builtin_ctz(jelolt);
+        if (uresKarakter(static_cast<unsigned char>(*u))) return u;
+      }
+    }
 #endif
+    constexpr std::uint64_t egyesek = 0x0101010101010101;
+    while (vege - p >= 8) {
+      std::uint64_t szo;
+      std::memcpy(&szo, p, sizeof szo);
+      // The lowest flagged byte is the first below 0x21 (bytes are loaded little end first).
+      const std::uint64_t jelolt = (szo - egyesek * 0x21) & ~szo & egyesek * 0x80;
+      if (jelolt == 0) {
+        p += 8;
+        continue;
+      }
+      p += __builtin_ctzll(jelolt) / 8;
+      if (uresKarakter(static_cast<unsigned char>(*p))) return p;
+      ++p;
+    }
+    while (p != vege && !uresKarakter(static_cast<unsigned char>(*p))) ++p;
+    return p;
+  }
+
+  // Reads, from [p, vege), an optional sign and one to seven digits that a byte other than a digit
+  // follows: what most sizes are. Returns the end of the digits, or null for any other size.
+  static const char* rovidMeret(const char* p, const char* vege, std::uint32_t& meret) {
+    if (vege - p < 9) return nullptr;
+    const bool negativ = *p == '-';
+    p += negativ || *p == '+';
+    std::uint64_t szo;
+    std::memcpy(&szo, p, sizeof szo);
+    const unsigned n = jegyekSzama(szo);
+    if (n - 1 >= 7) return nullptr;
+    const auto ertek = static_cast<std::uint32_t>(jegyekErteke(szo, n));
+    meret = negativ ? 0 - ertek : ertek;
+    return p + n;
+  }
 
  private:
   // Skips whitespace; returns false when the data ends first. Called before every token, so the
@@ -104,28 +157,15 @@ class leiras {
     return _p != _vege || atugorTovabb();
   }
   void atugorPufferben() {
-    const char* p = _p;
-    // Tokens are mostly one whitespace byte apart.
-    if (_vege - p >= 2 && uresKarakter(static_cast<unsigned char>(p[0])) &&
-        static_cast<unsigned char>(p[1]) > ' ') {
-      _sor += p[0] == '\n';
-      _p = p + 1;
-      return;
-    }
-    // Locals, so that the cursor and the line count stay in registers across the scan.
+    // A local, so that the line count stays in a register across the scan.
     std::uint64_t sor = _sor;
-    for (; p != _vege; ++p) {
-      const auto c = static_cast<unsigned char>(*p);
-      if (c > ' ' || !uresKarakter(c)) break;
-      sor += c == '\n';
-    }
-    _p = p;
+    _p = atugor(_p, _vege, sor);
     _sor = sor;
   }
   bool atugorTovabb();
   bool tolt();
   // The general cases of `nev` and `meret`, once whitespace is skipped: a name that runs on past
-  // 32 bytes or past the buffer, a size that is long, malformed or near the end of the buffer.
+  // the buffer, a size that is long, malformed or near the end of the buffer.
   bool nevTovabb(std::string_view& nev);
   szam meretTovabb(std::uint32_t& meret);
 

@@ -76,6 +76,7 @@ void rekordfolyam::tolt(koteg& k) {
     // Room for the record that fills the batch, unless its name is longer than a line.
     k.hely(_kotegMeret + fej + 4096);
     for (;;) {
+      gyorsan(k);
       if (k.hossz >= _kotegMeret) {
         k.utolso = false;
         break;
@@ -120,6 +121,50 @@ void rekordfolyam::tolt(koteg& k) {
     k.utolso = true;
   }
   if (k.utolso && _be.olvasasiHiba()) _eredmeny = {betoltes::olvasasiHiba};
+}
+
+// Whole records that lie in the buffer at hand and are read without trouble, which are nearly all
+// of them, are read here with the cursor in registers. Anything else is left to the reader's token
+// functions: records that run on past the buffer, unknown bytes, sizes that are long or malformed,
+// the end of the data.
+void rekordfolyam::gyorsan(koteg& k) {
+  const leiras::ablak a = _be.kez();
+  const char* p = a.p;
+  std::uint64_t sor = a.sor;
+  char* ki = k.adat.get() + k.hossz;
+  char* const hatar = k.adat.get() + _kotegMeret;
+  char* const vege = k.adat.get() + k.kapacitas;
+  std::uint32_t meret = _meret;
+  while (ki < hatar) {
+    std::uint64_t s = sor;
+    const char* q = leiras::atugor(p, a.vege, s);
+    if (q == a.vege) break;
+    const char tip = *q;
+    if (tip != 'D' && tip != 'F' && tip != '#') break;
+    const char* nev = leiras::atugor(q + 1, a.vege, s);
+    if (nev == a.vege) break;
+    const char* nevVege = leiras::uresig(nev, a.vege);
+    if (nevVege == a.vege) break;
+    const auto hossz = static_cast<std::size_t>(nevVege - nev);
+    if (hossz > static_cast<std::size_t>(vege - ki) - fej) break;
+    q = nevVege;
+    if (tip == 'F') {
+      q = leiras::rovidMeret(leiras::atugor(q, a.vege, s), a.vege, meret);
+      if (q == nullptr) break;
+    }
+    ki[0] = tip;
+    ki[1] = true;
+    const auto h = static_cast<std::uint32_t>(hossz);
+    std::memcpy(ki + 2, &h, sizeof h);
+    std::memcpy(ki + 6, &meret, sizeof meret);
+    std::memcpy(ki + fej, nev, hossz);
+    ki += fej + hossz;
+    p = q;
+    sor = s;
+  }
+  _meret = meret;
+  k.hossz = static_cast<std::size_t>(ki - k.adat.get());
+  _be.halad(p, sor);
 }
 
 void rekordfolyam::koteg::novel(std::size_t n) {

@@ -101,6 +101,7 @@ class rekordfolyam {
 
   // Encodes records into `k` until it is full or the description ends.
   void tolt(koteg& k);
+  void gyorsan(koteg& k);
   void olvasElore();
   bool kovetkezoKoteg();
 

@@ -182,6 +182,70 @@ TEST(Betoltes, VeletlenLeirasokAReferenciaSzerint) {
   }
 }
 
+// Long descriptions of mostly well-formed records, with the odd long name, long or signed size,
+// run of whitespace or stray byte: most records are read on the fast path, the others and those
+// that straddle a block or batch boundary go through the token functions one at a time.
+TEST(Betoltes, HosszuLeirasokAReferenciaSzerint) {
+  std::mt19937 gen(151220261);
+  const auto nev = [&] {
+    std::string n(gen() % 8 == 0 ? 20 + gen() % 60 : 1 + gen() % 20, 'x');
+    for (char& c : n) c = "abcDF#.-_019\x01\x7f\xc3"[gen() % 16];
+    return n;
+  };
+  const auto ures = [&] {
+    return std::string(" \n\t\r\v\f  \n\n").substr(gen() % 10, 1 + gen() % 2);
+  };
+  // Out of range once in a few thousand sizes: that ends the load.
+  const auto meret = [&] {
+    if (gen() % 4000 == 0) return std::string("12345678901");
+    switch (gen() % 16) {
+      case 0:
+        return std::string("123456789");
+      case 1:
+        return "-" + std::to_string(gen() % 1000);
+      case 2:
+        return "+" + std::to_string(gen());
+      case 3:
+        return std::to_string(gen() % 100) + "x";
+      default:
+        return std::to_string(gen() % 100000);
+    }
+  };
+  int teljesek = 0;
+  for (int i = 0; i < 20; ++i) {
+    std::string leiras;
+    while (leiras.size() < 200'000) {
+      switch (gen() % 12) {
+        case 0:
+          leiras += "D" + ures() + nev();
+          break;
+        case 1:
+          leiras += "#" + ures() + nev();
+          break;
+        case 2:
+          leiras += gen() % 8 == 0 ? "q" : "";
+          break;
+        default:
+          leiras += "F" + ures() + nev() + ures() + meret();
+          break;
+      }
+      leiras += ures();
+    }
+    betoltes vart, kapott;
+    const std::string referencia = referenciaval(leiras, vart);
+    teljesek += vart.vege == betoltes::teljes;
+    EXPECT_EQ(betoltve(leiras, kapott), referencia);
+    EXPECT_EQ(kapott.vege, vart.vege);
+    EXPECT_EQ(kapott.sor, vart.sor);
+    const std::size_t blokk = 1000 + gen() % 5000;
+    EXPECT_EQ(blokkonkent(leiras, blokk, kapott), referencia) << "blocks of " << blokk;
+    EXPECT_EQ(kapott.vege, vart.vege);
+    EXPECT_EQ(kapott.sor, vart.sor);
+  }
+  // Some loads stop early, but not all of them near the start.
+  EXPECT_GT(teljesek, 0);
+}
+
 // A name larger than any block the arena would take next gets a block of its own, and the
 // entries after it go on in ordinary blocks.
 TEST(Betoltes, HosszuNev) {
