@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
 #include <deque>
 #include <new>
 
@@ -35,6 +37,18 @@ std::int32_t directory::getMeret(kimenet& ki) const {
   return static_cast<std::int32_t>(s);
 }
 
+// The trace line of a directory, put together in the output buffer at once: the walk writes one
+// for every directory of the tree.
+static void nyomvonal(kimenet& ki, std::string_view nev, std::uint32_t osszeg) {
+  constexpr std::string_view eleje = "\n*****TESZT: ", kozepe = " konyvtar total merete=";
+  char* p = ki.hely(eleje.size() + nev.size() + kozepe.size() + 10);
+  p = std::copy(eleje.begin(), eleje.end(), p);
+  p = std::copy(nev.begin(), nev.end(), p);
+  p = std::copy(kozepe.begin(), kozepe.end(), p);
+  ki.lezar(std::to_chars(p, p + 10, osszeg).ptr);
+  ki.sorvege();
+}
+
 // Post-order walk with an explicit stack: a directory's trace line follows those of everything
 // below it, and siblings come in order. A level holds only the entry being visited and the sum so
 // far; the directory of a level is the entry being visited one level up. Levels are kept in a
@@ -61,11 +75,7 @@ std::int32_t directory::getTotalSize(kimenet& ki) const {
       verem.push_back({d->elso(), 0});
       continue;
     }
-    ki.ir("\n*****TESZT: ");
-    ki.ir(d->nev());
-    ki.ir(" konyvtar total merete=");
-    ki.szam(s);
-    ki.sorvege();
+    nyomvonal(ki, d->nev(), s);
     verem.pop_back();
     if (verem.empty()) return static_cast<std::int32_t>(s);
     d = verem.size() == 1 ? this : static_cast<const directory*>(verem[verem.size() - 2].b);

@@ -48,6 +48,11 @@ void kimenet::irHosszu(std::string_view s) {
   if (!_hibas && !irFajlba(_fd, s)) _hibas = true;
 }
 
+void kimenet::helyetCsinal(std::size_t n) {
+  if (_fd >= 0) urit();
+  if (n > _puffer.size() - _hossz) _puffer.resize(std::max(2 * _puffer.size(), _hossz + n));
+}
+
 void kimenet::hiba(std::string_view uzenet) {
   urit();
   if (_fd < 0) {

@@ -36,6 +36,15 @@ class kimenet {
         static_cast<std::size_t>(std::to_chars(jegyek, jegyek + sizeof jegyek, n).ptr - jegyek)});
   }
 
+  // Room for `n` more bytes at the end of the buffer, which grows if it is smaller than that. The
+  // caller writes up to `n` bytes there and passes the end of what it wrote to `lezar`: a line put
+  // together from several pieces checks the room once instead of once per piece.
+  char* hely(std::size_t n) {
+    if (n > _puffer.size() - _hossz) helyetCsinal(n);
+    return _puffer.data() + _hossz;
+  }
+  void lezar(const char* vege) { _hossz = static_cast<std::size_t>(vege - _puffer.data()); }
+
   // A newline that, on a terminal, reaches the screen at once.
   void sorvege() {
     ir("\n");
@@ -57,6 +66,7 @@ class kimenet {
 
  private:
   void irHosszu(std::string_view s);
+  void helyetCsinal(std::size_t n);
   bool irFajlba(int fd, std::string_view s);
 
   int _fd;

@@ -160,8 +160,19 @@ const std::string uresFa =
     "\n*****TESZT: \\ konyvtar total merete=0\n"
     "Fajlrendszer teljes merete (alkonyvtarakkal egyutt): 0\n";
 
+// Longer than the output buffer, so its listing line and trace line cannot be put together in it.
+const std::string hosszuNev(100'000, 'h');
+
 const eset esetek[] = {
     {"ures", "", uresFa, ""},
+    {"hosszuNev", "D " + hosszuNev + " # " + hosszuNev + " F f 7\n",
+     "\nFokonyvtar tartalomjegyzek:\nDirectory neve: \\\nTartalma:\nD " + hosszuNev +
+         "\nKonyvtar neve:\\\nAlkonyvtarak szama: 1\nFajlok szama: 0 osszmeretuk: 0\n\n"
+         "Fokonyvtar merete: 0\n\n*****TESZT: " +
+         hosszuNev +
+         " konyvtar total merete=7\n\n*****TESZT: \\ konyvtar total merete=7\n"
+         "Fajlrendszer teljes merete (alkonyvtarakkal egyutt): 7\n",
+     ""},
     {"csakSzokoz", " \n\t\n", uresFa, ""},
     {"negyzetMeret", "D a # a F big 2147483653\nF x 1\n",
      "\nFokonyvtar tartalomjegyzek:\nDirectory neve: \\\nTartalma:\nD a\nKonyvtar neve:\\\n"
