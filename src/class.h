@@ -87,13 +87,25 @@ class directory final : public bejegyzes {
  public:
   // Appends `b`, which must be an entry of the same file system that no directory holds yet.
   void hozzaad(bejegyzes* b) {
-    b->_kov = _utolso == nullptr ? b : _utolso->_kov;
-    if (_utolso != nullptr) _utolso->_kov = b;
+    if (_utolso == nullptr) {
+      b->_kov = b;
+      const std::intptr_t tav = (cim(b) - cim(this)) / lepes;
+      _elsoTav = tav >= INT32_MIN && tav <= INT32_MAX ? static_cast<std::int32_t>(tav) : 0;
+    } else {
+      b->_kov = _utolso->_kov;
+      _utolso->_kov = b;
+    }
     _utolso = b;
   }
 
   // The first entry, or null when the directory is empty.
-  const bejegyzes* elso() const { return _utolso == nullptr ? nullptr : _utolso->_kov; }
+  const bejegyzes* elso() const {
+    if (_elsoTav != 0) {
+      return reinterpret_cast<const bejegyzes*>(cim(this) +
+                                                _elsoTav * std::intptr_t{arena::igazitas});
+    }
+    return _utolso == nullptr ? nullptr : _utolso->_kov;
+  }
   // The entry after `b`, or null when `b` is the last.
   const bejegyzes* utana(const bejegyzes* b) const { return b == _utolso ? nullptr : b->_kov; }
 
@@ -108,10 +120,19 @@ class directory final : public bejegyzes {
   friend class fajlrendszer;
   explicit directory(std::string_view nev) : bejegyzes(nev, D) {}
 
+  static std::intptr_t cim(const bejegyzes* b) { return reinterpret_cast<std::intptr_t>(b); }
+  static constexpr auto lepes = static_cast<std::intptr_t>(arena::igazitas);
+
+  // Where the first entry stands, in steps of the arena's alignment from the directory, or 0 when
+  // that does not fit in 32 bits. A directory's entries are placed long after it, when its own
+  // section is read, so a walk would otherwise wait for memory twice on entering it: once for the
+  // last entry and once for the first. It fills what would be padding after the base's fields.
+  std::int32_t _elsoTav = 0;
   // The entries form a ring through their `_kov` links, entered at the last one: appending needs
   // no walk, and a directory needs one pointer rather than two.
   bejegyzes* _utolso = nullptr;
 };
+static_assert(sizeof(directory) == 32, "the first entry's offset fits in the base's padding");
 
 // What the program says on standard error when memory runs out, while loading or reporting.
 inline constexpr std::string_view nincsMemoria =
