@@ -157,7 +157,13 @@ void rekordfolyam::gyorsan(koteg& k) {
     const auto h = static_cast<std::uint32_t>(hossz);
     std::memcpy(ki + 2, &h, sizeof h);
     std::memcpy(ki + 6, &meret, sizeof meret);
-    std::memcpy(ki + fej, nev, hossz);
+    // Most names are copied as 32 bytes at once, past their end when the bytes on both sides
+    // allow: what lands beyond the name is overwritten by the next record or never read.
+    if (hossz <= 32 && a.vege - nev >= 32 && vege - (ki + fej) >= 32) {
+      std::memcpy(ki + fej, nev, 32);
+    } else {
+      std::memcpy(ki + fej, nev, hossz);
+    }
     ki += fej + hossz;
     p = q;
     sor = s;
