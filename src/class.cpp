@@ -158,7 +158,7 @@ void fajlrendszer::feltolt(const std::string& fname) {
       _ki.kilep(1);
     };
     try {
-      rekordfolyam rekordok(leiras(fd, 1 << 20), rekordfolyam::alapKoteg, elotolto());
+      rekordfolyam rekordok(leiras(fd, 256 << 10), rekordfolyam::alapKoteg, elotolto());
       // Caught in the stream's scope, and the process ends there: leaving the scope would wait
       // for the reading thread, which may be blocked on a pipe that never ends.
       try {
