@@ -91,12 +91,18 @@ void directory::listaz(kimenet& ki) const {
   ki.ir("\nTartalma:\n");
   for (const bejegyzes* b = elso(); b != nullptr; b = utana(b)) {
     const bool konyvtar = b->getTip() == D;
-    ki.ir(konyvtar ? "D " : "F ");
-    ki.ir(b->nev());
+    const std::int32_t meret = konyvtar ? 0 : b->getMeret(ki);
+    // Each line is put together in the output buffer at once: a root may hold millions of entries.
+    const std::string_view n = b->nev();
+    char* p = ki.hely(2 + n.size() + 1 + 11);
+    *p++ = konyvtar ? 'D' : 'F';
+    *p++ = ' ';
+    p = std::copy(n.begin(), n.end(), p);
     if (!konyvtar) {
-      ki.ir("\t");
-      ki.szam(b->getMeret(ki));
+      *p++ = '\t';
+      p = std::to_chars(p, p + 11, meret).ptr;
     }
+    ki.lezar(p);
     ki.sorvege();
   }
 }
