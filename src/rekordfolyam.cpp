@@ -146,7 +146,7 @@ void rekordfolyam::gyorsan(koteg& k) {
     const char* nevVege = leiras::uresig(nev, a.vege);
     if (nevVege == a.vege) break;
     const auto hossz = static_cast<std::size_t>(nevVege - nev);
-    if (hossz > static_cast<std::size_t>(vege - ki) - fej) break;
+    if (static_cast<std::size_t>(vege - ki) < fej + hossz) break;
     q = nevVege;
     if (tip == 'F') {
       q = leiras::rovidMeret(leiras::atugor(q, a.vege, s), a.vege, meret);
