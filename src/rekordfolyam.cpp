@@ -2,6 +2,7 @@
 #include "rekordfolyam.h"
 
 #include <algorithm>
+#include <functional>
 #include <new>
 #include <utility>
 
@@ -52,7 +53,8 @@ bool rekordfolyam::kovetkezoKoteg() {
       return false;
     }
     // The name read last may be needed by a record of a later batch.
-    if (_nev.data() >= regi.adat.get() && _nev.data() < regi.adat.get() + regi.hossz) {
+    const std::less<const char*> elobb;
+    if (!elobb(_nev.data(), regi.adat.get()) && elobb(_nev.data(), regi.adat.get() + regi.hossz)) {
       _nev = _nevMasolat.assign(_nev);
     }
     _akt = (_akt + 1) % kotegek;
@@ -81,6 +83,7 @@ void rekordfolyam::tolt(koteg& k) {
         k.utolso = false;
         break;
       }
+      // What the fast loop left: one record, or one stray byte, through the token reader.
       const int c = _be.jel();
       if (c < 0) break;
       if (c != 'D' && c != 'F' && c != '#') continue;
