@@ -101,8 +101,7 @@ class directory final : public bejegyzes {
   // The first entry, or null when the directory is empty.
   const bejegyzes* elso() const {
     if (_elsoTav != 0) {
-      return reinterpret_cast<const bejegyzes*>(cim(this) +
-                                                _elsoTav * std::intptr_t{arena::igazitas});
+      return reinterpret_cast<const bejegyzes*>(cim(this) + _elsoTav * lepes);
     }
     return _utolso == nullptr ? nullptr : _utolso->_kov;
   }
