@@ -40,19 +40,12 @@ void Referencia(benchmark::State& st) {
   st.SetItemsProcessed(st.iterations() * st.range(0));
 }
 
-// Wall time: the loader reads records ahead on a second thread.
-BENCHMARK(Betolto)
-    ->Arg(1'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(Referencia)
-    ->Arg(1'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+// The same sizes for both, in wall time: the loader reads records ahead on a second thread.
+void meretek(benchmark::internal::Benchmark* b) {
+  b->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+BENCHMARK(Betolto)->Apply(meretek);
+BENCHMARK(Referencia)->Apply(meretek);
 
 }  // namespace
 
