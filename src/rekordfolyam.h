@@ -47,7 +47,7 @@ struct rekord {
 class rekordfolyam {
  public:
   // Bytes of encoded records per batch, unless the caller asks for another size.
-  static constexpr std::size_t alapKoteg = 128 * 1024;
+  static constexpr std::size_t alapKoteg = 64 * 1024;
 
   // Reads `be` in batches of about `kotegMeret` bytes of records. While every batch is read and
   // waits for the caller, the reading thread calls `tetlen` until it returns false.
@@ -83,7 +83,7 @@ class rekordfolyam {
   // Encoded record: kind, whether a name follows, name length, size, then the name's bytes.
   static constexpr std::size_t fej = 10;
 
-  static constexpr int kotegek = 4;
+  static constexpr int kotegek = 8;
   struct koteg {
     std::unique_ptr<char[]> adat;
     std::size_t kapacitas = 0;
