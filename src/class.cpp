@@ -8,6 +8,7 @@
 #include <charconv>
 #include <deque>
 #include <new>
+#include <optional>
 
 #include "leiras.h"
 
@@ -159,21 +160,15 @@ void fajlrendszer::feltolt(const std::string& fname) {
       fname.find('\0') == std::string::npos ? ::open(fname.c_str(), O_RDONLY | O_CLOEXEC) : -1;
   betoltes eredmeny{betoltes::olvasasiHiba};
   if (fd >= 0) {
-    const auto elfogyott = [this] {
+    // The stream outlives the handler, which ends the process: leaving the stream's scope would
+    // wait for its reading thread, which may be blocked on a pipe that never ends.
+    std::optional<rekordfolyam> rekordok;
+    try {
+      rekordok.emplace(leiras(fd, 256 << 10), rekordfolyam::alapKoteg, elotolto());
+      eredmeny = beolvas(*rekordok);
+    } catch (const std::bad_alloc&) {
       _ki.hiba(nincsMemoria);
       _ki.kilep(1);
-    };
-    try {
-      rekordfolyam rekordok(leiras(fd, 256 << 10), rekordfolyam::alapKoteg, elotolto());
-      // Caught in the stream's scope, and the process ends there: leaving the scope would wait
-      // for the reading thread, which may be blocked on a pipe that never ends.
-      try {
-        eredmeny = beolvas(rekordok);
-      } catch (const std::bad_alloc&) {
-        elfogyott();
-      }
-    } catch (const std::bad_alloc&) {
-      elfogyott();
     }
     ::close(fd);
   }

@@ -3,12 +3,8 @@
 
 #include <unistd.h>
 
-#include <bit>
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
-
-// Several bytes are scanned at once in a machine word, first byte lowest.
-static_assert(std::endian::native == std::endian::little);
 
 leiras::leiras(std::string_view adat) : _p(adat.data()), _vege(adat.data() + adat.size()) {}
 
@@ -57,21 +53,6 @@ bool leiras::nevTovabb(std::string_view& nev) {
 leiras::szam leiras::meretTovabb(std::uint32_t& meret) {
   const bool negativ = *_p == '-';
   if (negativ || *_p == '+') ++_p;
-  // Most sizes end within the next eight bytes, which are then read at once.
-  if (_vege - _p >= 8) {
-    std::uint64_t szo;
-    std::memcpy(&szo, _p, sizeof szo);
-    if (const unsigned n = jegyekSzama(szo); n < 8) {
-      if (n == 0) {
-        meret = 0;
-        return szam::hibas;
-      }
-      _p += n;
-      const auto ertek = static_cast<std::uint32_t>(jegyekErteke(szo, n));
-      meret = negativ ? 0 - ertek : ertek;
-      return szam::rendben;
-    }
-  }
   std::uint64_t ertek = 0;
   bool voltJegy = false;
   do {

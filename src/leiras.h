@@ -8,6 +8,7 @@
 // fails, as it does on a stream whose end-of-file flag is set.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +19,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+// Several bytes are scanned at once in a machine word, first byte lowest.
+static_assert(std::endian::native == std::endian::little);
 
 constexpr bool uresKarakter(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 

@@ -95,9 +95,6 @@ void rekordfolyam::tolt(koteg& k) {
       // The name goes into the batch before the size is read, which may reuse the bytes it views.
       const auto hossz = static_cast<std::uint32_t>(nev.size());
       char* r = k.hely(fej + hossz);
-      r[0] = static_cast<char>(c);
-      r[1] = vanNev;
-      std::memcpy(r + 2, &hossz, sizeof hossz);
       if (hossz != 0) std::memcpy(r + fej, nev.data(), hossz);
       k.hossz += fej + hossz;
       betoltes::allapot v = vanNev ? betoltes::teljes : betoltes::csonka;
@@ -113,7 +110,7 @@ void rekordfolyam::tolt(koteg& k) {
             break;
         }
       }
-      std::memcpy(r + 6, &_meret, sizeof _meret);
+      fejetIr(r, static_cast<char>(c), vanNev, hossz, _meret);
       if (v != betoltes::teljes) {
         _eredmeny = {v, sor};
         break;
@@ -155,11 +152,7 @@ void rekordfolyam::gyorsan(koteg& k) {
       q = leiras::rovidMeret(leiras::atugor(q, a.vege, s), a.vege, meret);
       if (q == nullptr) break;
     }
-    ki[0] = tip;
-    ki[1] = true;
-    const auto h = static_cast<std::uint32_t>(hossz);
-    std::memcpy(ki + 2, &h, sizeof h);
-    std::memcpy(ki + 6, &meret, sizeof meret);
+    fejetIr(ki, tip, true, static_cast<std::uint32_t>(hossz), meret);
     // Most names are copied as 32 bytes at once, past their end when the bytes on both sides
     // allow: what lands beyond the name is overwritten by the next record or never read.
     if (hossz <= 32 && a.vege - nev >= 32 && vege - (ki + fej) >= 32) {

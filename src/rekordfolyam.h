@@ -82,6 +82,12 @@ class rekordfolyam {
  private:
   // Encoded record: kind, whether a name follows, name length, size, then the name's bytes.
   static constexpr std::size_t fej = 10;
+  static void fejetIr(char* r, char tip, bool vanNev, std::uint32_t hossz, std::uint32_t meret) {
+    r[0] = tip;
+    r[1] = vanNev;
+    std::memcpy(r + 2, &hossz, sizeof hossz);
+    std::memcpy(r + 6, &meret, sizeof meret);
+  }
 
   static constexpr int kotegek = 8;
   struct koteg {
