@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <deque>
 #include <new>
 #include <optional>
@@ -17,10 +18,10 @@ static_assert(alignof(file) <= arena::igazitas && alignof(directory) <= arena::i
 std::int32_t directory::getMeret(kimenet& ki) const {
   std::uint32_t s = 0, cf = 0, cd = 0;
   for (const bejegyzes* b = elso(); b != nullptr; b = utana(b)) {
-    if (b->getTip() == D) {
+    if (b->konyvtar()) {
       ++cd;
     } else {
-      s += static_cast<std::uint32_t>(b->getMeret(ki));
+      s += static_cast<std::uint32_t>(static_cast<const file*>(b)->getMeret(ki));
       ++cf;
     }
   }
@@ -38,51 +39,66 @@ std::int32_t directory::getMeret(kimenet& ki) const {
   return static_cast<std::int32_t>(s);
 }
 
+// An entry's name is stored right before the entry, so as many bytes as the smallest entry takes
+// can always be read from the name's start. A line that holds a name reserves that much room for
+// it.
+constexpr std::size_t nevHelye(std::string_view nev) { return std::max(nev.size(), sizeof(file)); }
+
+// Copies `nev`, the name of an entry, to `p` and returns the end of the copy. A short name is
+// copied in one fixed-size move; what lands past its end is overwritten by the rest of the line.
+static char* nevetIr(char* p, std::string_view nev) {
+  if (nev.size() <= sizeof(file)) {
+    std::memcpy(p, nev.data(), sizeof(file));
+  } else {
+    std::memcpy(p, nev.data(), nev.size());
+  }
+  return p + nev.size();
+}
+
 // The trace line of a directory, put together in the output buffer at once: the walk writes one
 // for every directory of the tree.
 static void nyomvonal(kimenet& ki, std::string_view nev, std::uint32_t osszeg) {
   constexpr std::string_view eleje = "\n*****TESZT: ", kozepe = " konyvtar total merete=";
-  char* p = ki.hely(eleje.size() + nev.size() + kozepe.size() + 10);
+  char* p = ki.hely(eleje.size() + nevHelye(nev) + kozepe.size() + 10 + 1);
   p = std::copy(eleje.begin(), eleje.end(), p);
-  p = std::copy(nev.begin(), nev.end(), p);
+  p = nevetIr(p, nev);
   p = std::copy(kozepe.begin(), kozepe.end(), p);
   ki.lezar(std::to_chars(p, p + 10, osszeg).ptr);
-  ki.sorvege();
 }
 
 // Post-order walk with an explicit stack: a directory's trace line follows those of everything
-// below it, and siblings come in order. A level holds only the entry being visited and the sum so
-// far; the directory of a level is the entry being visited one level up. Levels are kept in a
-// deque, which grows without copying: a chain of ten million directories is ten million levels.
+// below it, and siblings come in order. A level holds its directory and the sum so far; the entry
+// being visited is kept only for the top level, because a parent goes on from the entry after the
+// child it left for. Levels are kept in a deque, which grows without copying: a chain of ten
+// million directories is ten million levels.
 std::int32_t directory::getTotalSize(kimenet& ki) const {
   struct szint {
-    const bejegyzes* b;
+    const directory* d;
     std::uint32_t s;
   };
-  std::deque<szint> verem{{elso(), 0}};
-  const directory* d = this;  // the directory of the top level
+  std::deque<szint> verem{{this, 0}};
+  const bejegyzes* b = elso();
   for (;;) {
     szint& akt = verem.back();
+    const directory* d = akt.d;
     // The files up to the next subdirectory, without touching the stack.
-    const bejegyzes* b = akt.b;
     std::uint32_t s = akt.s;
     for (; b != nullptr && !b->konyvtar(); b = d->utana(b)) {
       s += static_cast<std::uint32_t>(static_cast<const file*>(b)->getTotalSize(ki));
     }
-    akt.s = s;
-    akt.b = b;
     if (b != nullptr) {
-      d = static_cast<const directory*>(b);
-      verem.push_back({d->elso(), 0});
+      akt.s = s;
+      const auto* al = static_cast<const directory*>(b);
+      verem.push_back({al, 0});
+      b = al->elso();
       continue;
     }
     nyomvonal(ki, d->nev(), s);
     verem.pop_back();
     if (verem.empty()) return static_cast<std::int32_t>(s);
-    d = verem.size() == 1 ? this : static_cast<const directory*>(verem[verem.size() - 2].b);
     szint& szulo = verem.back();
     szulo.s += s;
-    szulo.b = d->utana(szulo.b);
+    b = szulo.d->utana(d);
   }
 }
 
@@ -91,20 +107,19 @@ void directory::listaz(kimenet& ki) const {
   ki.ir(nev());
   ki.ir("\nTartalma:\n");
   for (const bejegyzes* b = elso(); b != nullptr; b = utana(b)) {
-    const bool konyvtar = b->getTip() == D;
-    const std::int32_t meret = konyvtar ? 0 : b->getMeret(ki);
+    const bool konyvtar = b->konyvtar();
+    const std::int32_t meret = konyvtar ? 0 : static_cast<const file*>(b)->getMeret(ki);
     // Each line is put together in the output buffer at once: a root may hold millions of entries.
     const std::string_view n = b->nev();
-    char* p = ki.hely(2 + n.size() + 1 + 11);
+    char* p = ki.hely(2 + nevHelye(n) + 1 + 11 + 1);
     *p++ = konyvtar ? 'D' : 'F';
     *p++ = ' ';
-    p = std::copy(n.begin(), n.end(), p);
+    p = nevetIr(p, n);
     if (!konyvtar) {
       *p++ = '\t';
       p = std::to_chars(p, p + 11, meret).ptr;
     }
     ki.lezar(p);
-    ki.sorvege();
   }
 }
 

@@ -41,7 +41,7 @@ class bejegyzes {
   // `D` for a directory, `F` for a file.
   virtual tipus getTip() const = 0;
 
-  // The same as `getTip() == D`, without a call: the total-size walk asks it of every entry.
+  // The same as `getTip() == D`, without a call: the reports ask it of every entry they visit.
   bool konyvtar() const { return _konyvtar; }
 
   // The entry's direct size. A file returns its size. A directory returns the sum, modulo 2^32, of

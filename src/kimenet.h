@@ -37,13 +37,18 @@ class kimenet {
   }
 
   // Room for `n` more bytes at the end of the buffer, which grows if it is smaller than that. The
-  // caller writes up to `n` bytes there and passes the end of what it wrote to `lezar`: a line put
-  // together from several pieces checks the room once instead of once per piece.
+  // caller writes a line of up to `n - 1` bytes there and passes its end to `lezar`, which ends it:
+  // a line put together from several pieces checks the room once instead of once per piece.
   char* hely(std::size_t n) {
     if (n > _puffer.size() - _hossz) helyetCsinal(n);
     return _puffer.data() + _hossz;
   }
-  void lezar(const char* vege) { _hossz = static_cast<std::size_t>(vege - _puffer.data()); }
+  // The same as `sorvege` after the line written from `hely` up to `vege`.
+  void lezar(char* vege) {
+    *vege++ = '\n';
+    _hossz = static_cast<std::size_t>(vege - _puffer.data());
+    if (_soronkent) urit();
+  }
 
   // A newline that, on a terminal, reaches the screen at once.
   void sorvege() {

@@ -1,5 +1,7 @@
 // The three reports of a directory, byte for byte, over trees loaded from small descriptions.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -84,6 +86,44 @@ TEST(Riport, NevekBajtonkent) {
   EXPECT_EQ(fs.fo().elso()->getNev(), "\xff\x01\0x"s);
   fs.listazAkt();
   EXPECT_EQ(ki.tartalom(), "Directory neve: \\\nTartalma:\nF \xff\x01\0x\t1\n"s);
+}
+
+// Names of every length up to well past the short ones that lines copy in one move, in enough
+// entries that the lines also straddle the end of the output buffer on their way to a file.
+TEST(Riport, NevekMindenHosszal) {
+  std::string leiras, listazas = "Directory neve: \\\nTartalma:\n", nyomkovetes;
+  std::uint32_t osszes = 0;
+  constexpr int darab = 3000;
+  auto nev = [](char elotag, int i) {
+    return elotag + std::string(static_cast<std::size_t>(i % 70), static_cast<char>('a' + i % 26));
+  };
+  for (int i = 0; i < darab; ++i) {
+    leiras += "D " + nev('d', i) + "\nF " + nev('f', i) + " " + std::to_string(i) + "\n";
+    listazas += "D " + nev('d', i) + "\nF " + nev('f', i) + "\t" + std::to_string(i) + "\n";
+    osszes += 2 * static_cast<std::uint32_t>(i);
+  }
+  for (int i = 0; i < darab; ++i) {
+    leiras += "# " + nev('d', i) + "\nF x " + std::to_string(i) + "\n";
+    nyomkovetes +=
+        "\n*****TESZT: " + nev('d', i) + " konyvtar total merete=" + std::to_string(i) + "\n";
+  }
+  nyomkovetes += "\n*****TESZT: \\ konyvtar total merete=" + std::to_string(osszes) + "\n";
+
+  const int fd = memfd_create("riport", 0);
+  ASSERT_GE(fd, 0);
+  {
+    kimenet ki(fd, false);
+    fajlrendszer fs(ki);
+    ASSERT_EQ(fs.betolt(leiras).vege, betoltes::teljes);
+    fs.listazAkt();
+    fs.getTotalSize();
+    ASSERT_TRUE(ki.urit());
+  }
+  std::string kiirt(static_cast<std::size_t>(lseek(fd, 0, SEEK_END)), '\0');
+  ASSERT_EQ(pread(fd, kiirt.data(), kiirt.size(), 0), static_cast<ssize_t>(kiirt.size()));
+  close(fd);
+  ASSERT_GT(kiirt.size(), 2u * 64 * 1024);
+  EXPECT_TRUE(kiirt == listazas + nyomkovetes);
 }
 
 }  // namespace
