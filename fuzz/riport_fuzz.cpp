@@ -1,16 +1,26 @@
-// Any bytes as a description: the loader and all three reports must neither crash nor misbehave.
+// Any bytes as a description: the loader and all three reports must neither crash nor misbehave,
+// and the total-size walk, which borrows links of the tree while it runs, must leave the tree as it
+// found it and report the same again.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "class.h"
+#include "referencia.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* adat, std::size_t meret) {
   kimenet ki;
   fajlrendszer fs(ki);
   fs.betolt(std::string_view(reinterpret_cast<const char*>(adat), meret));
+  const std::string elotte = fa(fs.fo());
   fs.listazAkt();
   fs.getAktSize();
-  fs.getTotalSize();
+  const std::int32_t osszes = fs.getTotalSize();
+  kimenet ujra;
+  if (fs.fo().getTotalSize(ujra) != osszes || fa(fs.fo()) != elotte ||
+      !ki.tartalom().ends_with(ujra.tartalom())) {
+    __builtin_trap();
+  }
   return 0;
 }

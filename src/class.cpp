@@ -10,6 +10,7 @@
 #include <deque>
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "leiras.h"
 
@@ -75,41 +76,101 @@ static void nyomvonal(kimenet& ki, std::string_view nev, std::uint32_t osszeg) {
   ki.lezar(std::to_chars(p, p + 10, osszeg).ptr);
 }
 
-// Post-order walk with an explicit stack: a directory's trace line follows those of everything
-// below it, and siblings come in order. A level holds its directory and the sum so far; the entry
-// being visited is kept only for the top level, because a parent goes on from the entry after the
-// child it left for. Levels are kept in a deque, which grows without copying: a chain of ten
-// million directories is ten million levels.
-std::int32_t directory::getTotalSize(kimenet& ki) const {
-  struct szint {
-    const directory* d;
-    std::uint32_t s;
-  };
-  std::deque<szint> verem{{this, 0}};
-  const bejegyzes* b = elso();
-  for (;;) {
-    szint& akt = verem.back();
-    const directory* d = akt.d;
-    // The files up to the next subdirectory, without touching the stack.
-    std::uint32_t s = akt.s;
-    for (; b != nullptr && !b->konyvtar(); b = d->utana(b)) {
-      elore(b);
-      s += static_cast<std::uint32_t>(static_cast<const file*>(b)->getTotalSize(ki));
+// The total-size walk goes down the tree and back up without a stack of its own, which a chain of
+// ten million directories would make ten million levels deep. The way back up is kept in the
+// directories on the path from where the walk started to where it stands: while the walk is inside
+// a directory, the directory's `_utolso` names its parent instead of its last entry, its
+// `_elsoTav` holds the parent's sum so far instead of where its first entry stands, and its last
+// entry is marked by the lowest bit of that entry's link to the first, a bit that is 0 in the
+// address of any entry. Leaving a directory puts back what was borrowed; so does an exception,
+// from wherever the walk stands.
+class directory::bejaras {
+ public:
+  // Starts the walk at `d`, which holds at least one entry.
+  explicit bejaras(directory* d) : _d(d), _b(belep(d, nullptr, 0)) {}
+  bejaras(const bejaras&) = delete;
+  bejaras& operator=(const bejaras&) = delete;
+  ~bejaras() {
+    while (_d != nullptr) {
+      bejegyzes* utolso = _b;
+      while (!utolsoE(utolso)) utolso = utana(utolso);
+      _b = _d;
+      _d = kilep(_d, utolso).first;
     }
-    if (b != nullptr) {
-      akt.s = s;
-      const auto* al = static_cast<const directory*>(b);
-      verem.push_back({al, 0});
-      b = al->elso();
-      continue;
-    }
-    nyomvonal(ki, d->nev(), s);
-    verem.pop_back();
-    if (verem.empty()) return static_cast<std::int32_t>(s);
-    szint& szulo = verem.back();
-    szulo.s += s;
-    b = szulo.d->utana(d);
   }
+
+  // Post order: a directory's trace line follows those of everything below it, and siblings come
+  // in order. Returns the total of the directory the walk started at.
+  std::uint32_t vegig(kimenet& ki) {
+    std::uint32_t s = 0;  // the sum so far of `_d`, the directory the walk is in
+    for (;;) {
+      elore(_b);
+      if (!_b->konyvtar()) {
+        s += static_cast<std::uint32_t>(static_cast<const file*>(_b)->getTotalSize(ki));
+      } else if (auto* al = static_cast<directory*>(_b); al->_utolso != nullptr) {
+        _b = belep(al, _d, s);
+        _d = al;
+        s = 0;
+        continue;
+      } else {
+        nyomvonal(ki, al->nev(), 0);
+      }
+      // `_b` is done: the walk goes on after it, leaving every directory that it ends.
+      while (utolsoE(_b)) {
+        nyomvonal(ki, _d->nev(), s);
+        const auto [szulo, szuloOsszege] = kilep(_d, _b);
+        if (szulo == nullptr) {
+          _d = nullptr;
+          return s;
+        }
+        _b = _d;
+        _d = szulo;
+        s += szuloOsszege;
+      }
+      _b = utana(_b);
+    }
+  }
+
+ private:
+  static constexpr std::intptr_t jel = 1;
+  static bool utolsoE(const bejegyzes* b) { return (cim(b->_kov) & jel) != 0; }
+  static bejegyzes* utana(const bejegyzes* b) {
+    return reinterpret_cast<bejegyzes*>(cim(b->_kov) & ~jel);
+  }
+
+  // Goes into `d` from `szulo`, whose sum so far is `s`; returns the first entry of `d`. The first
+  // entry is found from `_elsoTav` and the last is only written to, so that neither waits for the
+  // other.
+  static bejegyzes* belep(directory* d, directory* szulo, std::uint32_t s) {
+    auto* elso = const_cast<bejegyzes*>(d->elso());
+    d->_utolso->_kov = reinterpret_cast<bejegyzes*>(cim(elso) | jel);
+    d->_utolso = szulo;
+    d->_elsoTav = static_cast<std::int32_t>(s);
+    return elso;
+  }
+  // Leaves `d` at its last entry; returns its parent and the parent's sum so far.
+  static std::pair<directory*, std::uint32_t> kilep(directory* d, bejegyzes* utolso) {
+    const std::pair<directory*, std::uint32_t> vissza{static_cast<directory*>(d->_utolso),
+                                                      static_cast<std::uint32_t>(d->_elsoTav)};
+    utolso->_kov = utana(utolso);
+    d->_utolso = utolso;
+    d->_elsoTav = d->tavolsag(utolso->_kov);
+    return vissza;
+  }
+
+  directory* _d;  // the directory the walk is in; null once it has left the first one
+  bejegyzes* _b;  // the entry of `_d` being visited
+};
+
+// The walk changes links of the tree while it runs and puts them back before it returns: the tree
+// is never a const object, only seen through a const view here.
+std::int32_t directory::getTotalSize(kimenet& ki) const {
+  if (_utolso == nullptr) {
+    nyomvonal(ki, nev(), 0);
+    return 0;
+  }
+  bejaras b(const_cast<directory*>(this));
+  return static_cast<std::int32_t>(b.vegig(ki));
 }
 
 void directory::listaz(kimenet& ki) const {

@@ -10,7 +10,8 @@
 //
 // Entries are owned by their file system and released with it, all at once. Each directory links
 // its entries in a list, so that adding one never moves or copies anything, and nothing walks the
-// tree recursively: the description decides how deep it is.
+// tree recursively: the description decides how deep it is. The total-size walk keeps its way back
+// up in the tree itself, so the reports are for one thread at a time, like the rest of the model.
 //
 // What an entry costs is what limits the size of a tree: 24 bytes for a file, 32 for a directory,
 // plus its name rounded up to 8 bytes.
@@ -50,7 +51,9 @@ class bejegyzes {
 
   // The size of everything the entry holds, modulo 2^32. A file returns its size. A directory
   // writes a trace line with its total, shown unsigned, to `ki` for every directory of its subtree,
-  // each after those of the directories below it, and returns its total read as signed.
+  // each after those of the directories below it, and returns its total read as signed. It needs
+  // no memory beyond the output's, however deep the tree; it changes links of the subtree while it
+  // runs and puts them back before it returns or throws, so nothing else may read the tree then.
   virtual std::int32_t getTotalSize(kimenet& ki) const = 0;
 
  protected:
@@ -89,8 +92,7 @@ class directory final : public bejegyzes {
   void hozzaad(bejegyzes* b) {
     if (_utolso == nullptr) {
       b->_kov = b;
-      const std::intptr_t tav = (cim(b) - cim(this)) / lepes;
-      _elsoTav = tav >= INT32_MIN && tav <= INT32_MAX ? static_cast<std::int32_t>(tav) : 0;
+      _elsoTav = tavolsag(b);
     } else {
       b->_kov = _utolso->_kov;
       _utolso->_kov = b;
@@ -119,13 +121,21 @@ class directory final : public bejegyzes {
   friend class fajlrendszer;
   explicit directory(std::string_view nev) : bejegyzes(nev, D) {}
 
+  class bejaras;
+
   static std::intptr_t cim(const bejegyzes* b) { return reinterpret_cast<std::intptr_t>(b); }
   static constexpr auto lepes = static_cast<std::intptr_t>(arena::igazitas);
+  // How far `elso` stands from the directory, in steps of the arena's alignment, or 0 when that
+  // does not fit in 32 bits.
+  std::int32_t tavolsag(const bejegyzes* elso) const {
+    const std::intptr_t tav = (cim(elso) - cim(this)) / lepes;
+    return tav >= INT32_MIN && tav <= INT32_MAX ? static_cast<std::int32_t>(tav) : 0;
+  }
 
-  // Where the first entry stands, in steps of the arena's alignment from the directory, or 0 when
-  // that does not fit in 32 bits. A directory's entries are placed long after it, when its own
-  // section is read, so a walk would otherwise wait for memory twice on entering it: once for the
-  // last entry and once for the first. It fills what would be padding after the base's fields.
+  // Where the first entry stands, as `tavolsag` gives it. A directory's entries are placed long
+  // after it, when its own section is read, so a walk would otherwise wait for memory twice on
+  // entering it: once for the last entry and once for the first. It fills what would be padding
+  // after the base's fields. The total-size walk borrows it; see `getTotalSize`.
   std::int32_t _elsoTav = 0;
   // The entries form a ring through their `_kov` links, entered at the last one: appending needs
   // no walk, and a directory needs one pointer rather than two.

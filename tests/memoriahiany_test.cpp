@@ -12,6 +12,7 @@
 
 #include "class.h"
 #include "parbeszed.h"
+#include "referencia.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::f
 namespace {
 
 // A description whose load and reports allocate from every kind of place: arena blocks beyond the
-// first, the queue of pending directories, the walk's levels, and output beyond its first buffer.
+// first, the queue of pending directories, and output beyond its first buffer.
 std::string leiras() {
   std::string l;
   for (int i = 0; i < 3000; ++i)
@@ -109,6 +110,53 @@ TEST(Memoriahiany, MindenFoglalasKudarca) {
     }
     EXPECT_GT(kudarc, 0);
   }
+}
+
+// The total-size walk keeps its way back up in the tree's own links while it runs. Running out of
+// memory for its output at any point, deep in a chain, must leave the tree as it was.
+TEST(Memoriahiany, AFaEpenMaradBejarasKozben) {
+  std::string l = "D c0\nF f 1\n";
+  for (int i = 0; i < 3000; ++i) {
+    l += "# c" + std::to_string(i) + "\nD c" + std::to_string(i + 1) + "\nF f 1\n";
+  }
+  kimenet ki;
+  fajlrendszer c(ki);
+  ASSERT_EQ(c.betolt(l).vege, betoltes::teljes);
+  const std::string eredetiFa = fa(c.fo());
+  kimenet vart;
+  {
+    std::unique_lock lakat(zar);
+    szamlalo = 0;
+  }
+  ASSERT_EQ(c.fo().getTotalSize(vart), 3001);
+  const long foglalasok = szamlalo;
+  ASSERT_GT(foglalasok, 0);
+  for (const bool tartosan : {false, true}) {
+    long kudarc = 0;
+    for (long n = 0; n <= foglalasok; ++n) {
+      kimenet kapott;
+      {
+        std::unique_lock lakat(zar);
+        hatra = n;
+        tartos = tartosan;
+      }
+      try {
+        c.fo().getTotalSize(kapott);
+        EXPECT_EQ(kapott.tartalom(), vart.tartalom()) << "allocation " << n;
+      } catch (const std::bad_alloc&) {
+        ++kudarc;
+      }
+      {
+        std::unique_lock lakat(zar);
+        hatra = -1;
+      }
+      ASSERT_EQ(fa(c.fo()), eredetiFa) << "allocation " << n << (tartosan ? " and on" : "");
+    }
+    EXPECT_GT(kudarc, 0);
+  }
+  kimenet ujra;
+  EXPECT_EQ(c.fo().getTotalSize(ujra), 3001);
+  EXPECT_EQ(ujra.tartalom(), vart.tartalom());
 }
 
 }  // namespace
