@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -29,11 +30,22 @@ extern char** environ;
 
 namespace {
 
-std::uint64_t fnv(std::uint64_t h, std::string_view s) {
-  for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3;
+// The checksum of an output, taken in pieces of `darab` bytes, the last of which may be shorter.
+// It reads eight bytes a step: the program's output must not wait for the benchmark to read it,
+// and a byte at a time would be slower than the program writes a listing or its trace lines.
+constexpr std::size_t darab = 1 << 16;
+std::uint64_t ellenorzo(std::uint64_t h, std::string_view s) {
+  std::size_t i = 0;
+  for (; s.size() - i >= 8; i += 8) {
+    std::uint64_t szo;
+    std::memcpy(&szo, s.data() + i, sizeof szo);
+    h = (h ^ szo) * 0x9E3779B97F4A7C15;
+    h ^= h >> 29;
+  }
+  for (; i < s.size(); ++i) h = (h ^ static_cast<unsigned char>(s[i])) * 0x100000001b3;
   return h;
 }
-constexpr std::uint64_t fnvKezdet = 0xcbf29ce484222325;
+constexpr std::uint64_t ellenorzoKezdet = 0xcbf29ce484222325;
 
 struct meres {
   double mp;
@@ -60,10 +72,17 @@ meres futtat(std::vector<std::string> argv, const std::string& be) {
   close(kiPipe[1]);
   if (write(bePipe[1], be.data(), be.size()) != static_cast<ssize_t>(be.size())) std::exit(2);
   close(bePipe[1]);
-  std::uint64_t osszeg = fnvKezdet;
-  static char puffer[1 << 16];
-  for (ssize_t n; (n = read(kiPipe[0], puffer, sizeof puffer)) > 0;) {
-    osszeg = fnv(osszeg, {puffer, static_cast<std::size_t>(n)});
+  std::uint64_t osszeg = ellenorzoKezdet;
+  static char puffer[darab];
+  // Whole pieces, whatever sizes the pipe hands them over in.
+  for (std::size_t hossz = 0;;) {
+    const ssize_t n = read(kiPipe[0], puffer + hossz, darab - hossz);
+    if (n > 0) hossz += static_cast<std::size_t>(n);
+    if (hossz == darab || n <= 0) {
+      osszeg = ellenorzo(osszeg, {puffer, hossz});
+      hossz = 0;
+    }
+    if (n <= 0) break;
   }
   close(kiPipe[0]);
   int st;
@@ -81,7 +100,11 @@ std::uint64_t vartOsszeg(const std::string& leiras) {
   referenciaBetoltes(fs, leiras);
   ki.ir("Fajlrendszer\nMelyik fajlbol toltsem fel a fajlrendszert:");
   jelentes(fs);
-  return fnv(fnvKezdet, ki.tartalom());
+  std::uint64_t osszeg = ellenorzoKezdet;
+  for (std::string_view t = ki.tartalom();; t.remove_prefix(darab)) {
+    osszeg = ellenorzo(osszeg, t.substr(0, darab));
+    if (t.size() <= darab) return osszeg;
+  }
 }
 
 struct elokeszitve {
