@@ -1,6 +1,8 @@
 // Flushing and error handling of the console output; see kimenet.h.
 #include "kimenet.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,12 +12,25 @@
 namespace {
 
 constexpr std::size_t pufferMeret = 64 * 1024;
+constexpr int csoMeret = 1024 * 1024;
 constexpr std::string_view irasiHiba = "Nem sikerult irni a szabvanyos kimenetre\n";
 
 }  // namespace
 
 kimenet::kimenet(int fd, bool soronkent)
-    : _fd(fd), _soronkent(soronkent), _puffer(pufferMeret, '\0') {}
+    : _fd(fd), _soronkent(soronkent), _puffer(pufferMeret, '\0') {
+#if defined(F_SETPIPE_SZ)
+  // A pipe holds 64 KiB unless asked for more, and then the program and whoever reads its output
+  // wake each other for every block written: with a report of hundreds of megabytes that costs as
+  // much as the writing. So a pipe is asked to hold 1 MiB, which Linux grants to any process by
+  // default; where it does not, the pipe stays as it was.
+  struct stat st;
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode) &&
+      ::fcntl(fd, F_GETPIPE_SZ) < csoMeret) {
+    ::fcntl(fd, F_SETPIPE_SZ, csoMeret);
+  }
+#endif
+}
 
 kimenet::kimenet() : kimenet(-1, false) {}
 

@@ -16,7 +16,8 @@
 
 class kimenet {
  public:
-  // Writes to `fd`, flushing every end of line when `soronkent` is set.
+  // Writes to `fd`, flushing every end of line when `soronkent` is set. A pipe is asked to hold
+  // 1 MiB.
   kimenet(int fd, bool soronkent);
   // Keeps everything in memory: `tartalom()` is standard output, `hibak()` standard error.
   kimenet();

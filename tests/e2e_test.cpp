@@ -141,6 +141,25 @@ TEST_F(E2E, APeldaLeiras) {
   EXPECT_EQ(f.allapot, 0);
 }
 
+// Into a pipe the program asks for a pipe of 1 MiB, so that a long report does not wake its reader
+// for every block; what it writes is the same.
+TEST_F(E2E, NagyobbCso) {
+  int cso[2];
+  ASSERT_EQ(pipe2(cso, O_CLOEXEC), 0);
+  ASSERT_LT(fcntl(cso[0], F_GETPIPE_SZ), 1 << 20);
+  const futas f = futtat(pelda + "\n", cso[1]);
+  close(cso[1]);
+  EXPECT_GE(fcntl(cso[0], F_GETPIPE_SZ), 1 << 20);
+  std::string ki;
+  char puffer[4096];
+  for (ssize_t n; (n = read(cso[0], puffer, sizeof puffer)) > 0;) {
+    ki.append(puffer, static_cast<std::size_t>(n));
+  }
+  close(cso[0]);
+  EXPECT_EQ(ki, peldaKimenet);
+  EXPECT_EQ(f.allapot, 0);
+}
+
 TEST_F(E2E, CsakAzElsoSzotOlvassa) {
   const futas f = futtat("\n\n  \t" + pelda + " masik szo\nmeg egy sor\n");
   EXPECT_EQ(f.ki, peldaKimenet);
