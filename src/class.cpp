@@ -216,7 +216,7 @@ void fajlrendszer::listazAkt() const { _akt->listaz(_ki); }
 
 // The reading thread, when it is ahead, faults in the memory that the next entries will take.
 std::function<bool()> fajlrendszer::elotolto() {
-  return [this] { return _tar.elotolt(2 << 20); };
+  return [this] { return _tar.elotolt(1 << 20); };
 }
 
 bool fajlrendszer::elsoBetoltes() {
