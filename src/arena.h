@@ -25,15 +25,23 @@ class arena {
   ~arena();
 
   // Copies `nev` into the arena and returns room for an object of `meret` bytes that starts right
-  // after the copy and is aligned for any entry. Throws std::bad_alloc when memory runs out, and
-  // for a name longer than `leghosszabbNev`, which no entry can record.
-  void* nevvel(std::string_view nev, std::size_t meret) {
+  // after the copy and is aligned for any entry. `olvashato` bytes from the name's start may be
+  // read, when that is more than the name. Throws std::bad_alloc when memory runs out, and for a
+  // name longer than `leghosszabbNev`, which no entry can record.
+  void* nevvel(std::string_view nev, std::size_t meret, std::size_t olvashato = 0) {
     // Padding goes before the name, so that the object that follows the name is aligned.
     const std::size_t elotte = (igazitas - nev.size() % igazitas) % igazitas;
     const std::size_t kell = elotte + nev.size() + (meret + igazitas - 1) / igazitas * igazitas;
     if (static_cast<std::size_t>(_vege - _teteje) < kell) ujBlokk(nev.size(), kell);
     char* hely = _teteje + elotte;
-    if (!nev.empty()) std::memcpy(hely, nev.data(), nev.size());
+    // Most names are copied in one fixed-size move when the bytes on both sides allow: what lands
+    // past the name is overwritten by the object, or lies where the next entry will be placed.
+    if (nev.size() <= rovidNev && olvashato >= rovidNev &&
+        static_cast<std::size_t>(_vege - hely) >= rovidNev) {
+      std::memcpy(hely, nev.data(), rovidNev);
+    } else if (!nev.empty()) {
+      std::memcpy(hely, nev.data(), nev.size());
+    }
     _teteje += kell;
     _kozzetettTeteje.store(_teteje, std::memory_order_relaxed);
     return hely + nev.size();
@@ -47,6 +55,8 @@ class arena {
 
   // Alignment of every object that `nevvel` places: that of a pointer, which is all an entry needs.
   static constexpr std::size_t igazitas = alignof(void*);
+  // Names up to this long are copied in one move, when `nevvel` may read that far.
+  static constexpr std::size_t rovidNev = 32;
   // The longest name an entry can record: its length shares a 32-bit word with the entry's kind.
   static constexpr std::uint32_t leghosszabbNev = 0x7FFFFFFF;
 

@@ -197,12 +197,12 @@ void directory::listaz(kimenet& ki) const {
 
 fajlrendszer::fajlrendszer(kimenet& ki) : _ki(ki), _fo(ujKonyvtar("\\")), _akt(_fo) {}
 
-directory* fajlrendszer::ujKonyvtar(std::string_view nev) {
-  return new (_tar.nevvel(nev, sizeof(directory))) directory(nev);
+directory* fajlrendszer::ujKonyvtar(std::string_view nev, std::size_t olvashato) {
+  return new (_tar.nevvel(nev, sizeof(directory), olvashato)) directory(nev);
 }
 
-file* fajlrendszer::ujFajl(std::string_view nev, std::uint32_t meret) {
-  return new (_tar.nevvel(nev, sizeof(file))) file(nev, meret);
+file* fajlrendszer::ujFajl(std::string_view nev, std::uint32_t meret, std::size_t olvashato) {
+  return new (_tar.nevvel(nev, sizeof(file), olvashato)) file(nev, meret);
 }
 
 std::int32_t fajlrendszer::getTotalSize() const { return _fo->getTotalSize(_ki); }
@@ -288,13 +288,13 @@ betoltes fajlrendszer::beolvas(rekordfolyam& be) {
   while (be.kovetkezo(r)) {
     switch (r.tip) {
       case 'D': {
-        directory* d = ujKonyvtar(r.nev);
+        directory* d = ujKonyvtar(r.nev, r.olvashato);
         varo.push_back(d);
         akt->hozzaad(d);
         break;
       }
       case 'F':
-        akt->hozzaad(ujFajl(r.nev, r.meret));
+        akt->hozzaad(ujFajl(r.nev, r.meret, r.olvashato));
         break;
       default:
         if (!varo.empty()) {

@@ -171,9 +171,10 @@ class fajlrendszer {
   std::int32_t getAktSize() const;
   void listazAkt() const;
 
-  // Creates an entry that no directory holds yet. The file system owns it.
-  directory* ujKonyvtar(std::string_view nev);
-  file* ujFajl(std::string_view nev, std::uint32_t meret);
+  // Creates an entry that no directory holds yet. The file system owns it. `olvashato` bytes from
+  // the name's start may be read, when that is more than the name; see `arena::nevvel`.
+  directory* ujKonyvtar(std::string_view nev, std::size_t olvashato = 0);
+  file* ujFajl(std::string_view nev, std::uint32_t meret, std::size_t olvashato = 0);
 
   const directory& fo() const { return *_fo; }
   kimenet& kimenete() const { return _ki; }

@@ -56,6 +56,7 @@ bool rekordfolyam::kovetkezoKoteg() {
     const std::less<const char*> elobb;
     if (!elobb(_nev.data(), regi.adat.get()) && elobb(_nev.data(), regi.adat.get() + regi.hossz)) {
       _nev = _nevMasolat.assign(_nev);
+      _nevOlvashato = _nev.size();
     }
     _akt = (_akt + 1) % kotegek;
     if (_olvaso.joinable()) {
@@ -171,7 +172,7 @@ void rekordfolyam::gyorsan(koteg& k) {
 
 void rekordfolyam::koteg::novel(std::size_t n) {
   const std::size_t uj = std::max(2 * kapacitas, hossz + n);
-  auto p = std::make_unique_for_overwrite<char[]>(uj);
+  auto p = std::make_unique_for_overwrite<char[]>(uj + tulolvashato);
   if (hossz != 0) std::memcpy(p.get(), adat.get(), hossz);
   adat = std::move(p);
   kapacitas = uj;

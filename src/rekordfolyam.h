@@ -42,6 +42,8 @@ struct rekord {
   std::string_view nev;
   // For `F`: the size to record. A size that could not be read leaves the one read last.
   std::uint32_t meret;
+  // How many bytes from the start of `nev` may be read: at least its length.
+  std::size_t olvashato;
 };
 
 class rekordfolyam {
@@ -70,9 +72,13 @@ class rekordfolyam {
     std::memcpy(&hossz, _p + 2, sizeof hossz);
     std::memcpy(&r.meret, _p + 6, sizeof r.meret);
     _p += fej;
-    if (vanNev) _nev = {_p, hossz};
+    if (vanNev) {
+      _nev = {_p, hossz};
+      _nevOlvashato = hossz + tulolvashato;
+    }
     _p += hossz;
     r.nev = _nev;
+    r.olvashato = _nevOlvashato;
     return true;
   }
 
@@ -88,6 +94,10 @@ class rekordfolyam {
     std::memcpy(r + 2, &hossz, sizeof hossz);
     std::memcpy(r + 6, &meret, sizeof meret);
   }
+
+  // A batch's bytes are followed by this many more that may be read, so that the names in it can be
+  // copied in fixed-size moves.
+  static constexpr std::size_t tulolvashato = 32;
 
   static constexpr int kotegek = 8;
   struct koteg {
@@ -133,6 +143,7 @@ class rekordfolyam {
   alignas(64) int _akt = 0;
   const char* _p = nullptr;
   const char* _hatar = nullptr;
-  std::string_view _nev;    // the name read last
-  std::string _nevMasolat;  // holds `_nev` once its batch has been handed back
+  std::string_view _nev;          // the name read last
+  std::size_t _nevOlvashato = 0;  // how many bytes from the start of `_nev` may be read
+  std::string _nevMasolat;        // holds `_nev` once its batch has been handed back
 };

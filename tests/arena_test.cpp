@@ -36,4 +36,28 @@ TEST(Arena, ElotoltesSemmitNemRontEl) {
   }
 }
 
+// Names that may be read past their end are copied in one fixed-size move where both sides allow.
+// Entries of every name length, from a source with room to read on, fill several blocks: each name
+// must read back intact, and nothing may be written past a block, which the sanitizer build checks.
+// The smallest entries leave a block least room at its end.
+TEST(Arena, RovidNevekEgyLepesben) {
+  const std::string forras(256, 'x');
+  for (const std::size_t leghosszabb : {std::size_t{40}, std::size_t{8}}) {
+    arena tar;
+    std::vector<std::pair<const char*, std::string>> nevek;
+    for (std::size_t i = 0; i < 200'000; ++i) {
+      std::string nev = std::to_string(i);
+      nev.resize(i % (leghosszabb + 1), static_cast<char>('a' + i % 26));
+      const std::string sor = nev + forras;
+      const std::size_t meret = leghosszabb == 8 ? 8 : 8 * (1 + i % 4);
+      const auto* hely = static_cast<const char*>(
+          tar.nevvel(std::string_view(sor).substr(0, nev.size()), meret, sor.size()));
+      nevek.emplace_back(hely, std::move(nev));
+    }
+    for (const auto& [hely, nev] : nevek) {
+      ASSERT_EQ(std::string_view(hely - nev.size(), nev.size()), nev);
+    }
+  }
+}
+
 }  // namespace
