@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <deque>
 #include <new>
@@ -73,7 +72,7 @@ static void nyomvonal(kimenet& ki, std::string_view nev, std::uint32_t osszeg) {
   p = std::copy(eleje.begin(), eleje.end(), p);
   p = nevetIr(p, nev);
   p = std::copy(kozepe.begin(), kozepe.end(), p);
-  ki.lezar(std::to_chars(p, p + 10, osszeg).ptr);
+  ki.lezar(kimenet::tizes(p, osszeg));
 }
 
 // The total-size walk goes down the tree and back up without a stack of its own, which a chain of
@@ -189,7 +188,7 @@ void directory::listaz(kimenet& ki) const {
     p = nevetIr(p, n);
     if (!konyvtar) {
       *p++ = '\t';
-      p = std::to_chars(p, p + 11, meret).ptr;
+      p = kimenet::tizes(p, meret);
     }
     ki.lezar(p);
   }
