@@ -92,7 +92,7 @@ class directory::bejaras {
   ~bejaras() {
     while (_d != nullptr) {
       bejegyzes* utolso = _b;
-      while (!utolsoE(utolso)) utolso = utana(utolso);
+      while (!utolsoE(utolso)) utolso = kovetkezo(utolso);
       _b = _d;
       _d = kilep(_d, utolso).first;
     }
@@ -126,14 +126,15 @@ class directory::bejaras {
         _d = szulo;
         s += szuloOsszege;
       }
-      _b = utana(_b);
+      _b = kovetkezo(_b);
     }
   }
 
  private:
   static constexpr std::intptr_t jel = 1;
   static bool utolsoE(const bejegyzes* b) { return (cim(b->_kov) & jel) != 0; }
-  static bejegyzes* utana(const bejegyzes* b) {
+  // The entry after `b` in its directory's ring, whether `b` is marked or not.
+  static bejegyzes* kovetkezo(const bejegyzes* b) {
     return reinterpret_cast<bejegyzes*>(cim(b->_kov) & ~jel);
   }
 
@@ -151,7 +152,7 @@ class directory::bejaras {
   static std::pair<directory*, std::uint32_t> kilep(directory* d, bejegyzes* utolso) {
     const std::pair<directory*, std::uint32_t> vissza{static_cast<directory*>(d->_utolso),
                                                       static_cast<std::uint32_t>(d->_elsoTav)};
-    utolso->_kov = utana(utolso);
+    utolso->_kov = kovetkezo(utolso);
     d->_utolso = utolso;
     d->_elsoTav = d->tavolsag(utolso->_kov);
     return vissza;
