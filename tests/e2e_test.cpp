@@ -146,7 +146,18 @@ TEST_F(E2E, APeldaLeiras) {
 TEST_F(E2E, NagyobbCso) {
   int cso[2];
   ASSERT_EQ(pipe2(cso, O_CLOEXEC), 0);
-  ASSERT_LT(fcntl(cso[0], F_GETPIPE_SZ), 1 << 20);
+  {
+    int probe[2];
+    ASSERT_EQ(pipe2(probe, O_CLOEXEC), 0);
+    const bool megadja = fcntl(probe[0], F_SETPIPE_SZ, 1 << 20) >= 0;
+    close(probe[0]);
+    close(probe[1]);
+    if (!megadja || fcntl(cso[0], F_GETPIPE_SZ) >= 1 << 20) {
+      close(cso[0]);
+      close(cso[1]);
+      GTEST_SKIP() << "this system does not grant a pipe of 1 MiB, or gives one by default";
+    }
+  }
   const futas f = futtat(pelda + "\n", cso[1]);
   close(cso[1]);
   EXPECT_GE(fcntl(cso[0], F_GETPIPE_SZ), 1 << 20);
