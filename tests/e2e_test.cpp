@@ -147,11 +147,11 @@ TEST_F(E2E, NagyobbCso) {
   int cso[2];
   ASSERT_EQ(pipe2(cso, O_CLOEXEC), 0);
   {
-    int probe[2];
-    ASSERT_EQ(pipe2(probe, O_CLOEXEC), 0);
-    const bool megadja = fcntl(probe[0], F_SETPIPE_SZ, 1 << 20) >= 0;
-    close(probe[0]);
-    close(probe[1]);
+    int proba[2];
+    ASSERT_EQ(pipe2(proba, O_CLOEXEC), 0);
+    const bool megadja = fcntl(proba[0], F_SETPIPE_SZ, 1 << 20) >= 0;
+    close(proba[0]);
+    close(proba[1]);
     if (!megadja || fcntl(cso[0], F_GETPIPE_SZ) >= 1 << 20) {
       close(cso[0]);
       close(cso[1]);
