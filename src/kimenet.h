@@ -9,7 +9,6 @@
 #pragma once
 
 #include <bit>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -32,10 +31,9 @@ class kimenet {
   }
 
   // Plain decimal, with a minus sign for negative values.
-  void szam(std::int64_t n) {
-    char jegyek[24];
-    ir({jegyek,
-        static_cast<std::size_t>(std::to_chars(jegyek, jegyek + sizeof jegyek, n).ptr - jegyek)});
+  void szam(std::int32_t n) {
+    char jegyek[16];
+    ir({jegyek, static_cast<std::size_t>(tizes(jegyek, n) - jegyek)});
   }
 
   // Writes `n` in plain decimal at `p` and returns the end of the digits. Writes up to 10 bytes,
@@ -82,10 +80,7 @@ class kimenet {
   }
 
   // A newline that, on a terminal, reaches the screen at once.
-  void sorvege() {
-    ir("\n");
-    if (_soronkent) urit();
-  }
+  void sorvege() { lezar(hely(1)); }
 
   // Writes out what is buffered. Returns false if any write so far has failed.
   bool urit();

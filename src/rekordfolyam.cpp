@@ -154,10 +154,11 @@ void rekordfolyam::gyorsan(koteg& k) {
       if (q == nullptr) break;
     }
     fejetIr(ki, tip, true, static_cast<std::uint32_t>(hossz), meret);
-    // Most names are copied as 32 bytes at once, past their end when the bytes on both sides
+    // Most names are copied in one fixed-size move, past their end when the bytes on both sides
     // allow: what lands beyond the name is overwritten by the next record or never read.
-    if (hossz <= 32 && a.vege - nev >= 32 && vege - (ki + fej) >= 32) {
-      std::memcpy(ki + fej, nev, 32);
+    constexpr auto rovid = static_cast<std::ptrdiff_t>(arena::rovidNev);
+    if (hossz <= arena::rovidNev && a.vege - nev >= rovid && vege - (ki + fej) >= rovid) {
+      std::memcpy(ki + fej, nev, arena::rovidNev);
     } else {
       std::memcpy(ki + fej, nev, hossz);
     }

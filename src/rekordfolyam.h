@@ -19,6 +19,7 @@
 #include <string_view>
 #include <thread>
 
+#include "arena.h"
 #include "leiras.h"
 
 // How a load ended; `sor` is the line of the record at which it stopped early.
@@ -95,9 +96,9 @@ class rekordfolyam {
     std::memcpy(r + 6, &meret, sizeof meret);
   }
 
-  // A batch's bytes are followed by this many more that may be read, so that the names in it can be
-  // copied in fixed-size moves.
-  static constexpr std::size_t tulolvashato = 32;
+  // A batch's bytes are followed by this many more that may be read, so that the arena can copy
+  // the short names in it in one fixed-size move.
+  static constexpr std::size_t tulolvashato = arena::rovidNev;
 
   static constexpr int kotegek = 8;
   struct koteg {

@@ -37,6 +37,21 @@ void* foglal(std::size_t n, std::size_t igazitas) {
   return p;
 }
 
+// Counts allocations from 0 and makes the one after `hiba` more fail (none when -1), and every one
+// after it too when `tartosan`.
+void elront(long hiba, bool tartosan) {
+  std::unique_lock lakat(zar);
+  hatra = hiba;
+  tartos = tartosan;
+  szamlalo = 0;
+}
+
+// Lets every allocation succeed again; the count goes on.
+void helyreallit() {
+  std::unique_lock lakat(zar);
+  hatra = -1;
+}
+
 }  // namespace
 
 void* operator new(std::size_t n) { return foglal(n ? n : 1, 1); }
@@ -72,12 +87,7 @@ std::string leiras() {
 std::optional<std::string> futtat(const std::string& l, long hiba, bool tartosan) {
   kimenet ki;
   std::optional<std::string> eredmeny;
-  {
-    std::unique_lock lakat(zar);
-    hatra = hiba;
-    tartos = tartosan;
-    szamlalo = 0;
-  }
+  elront(hiba, tartosan);
   try {
     fajlrendszer c(ki);
     // Small batches, so that the records are read ahead on the second thread in many steps.
@@ -86,8 +96,7 @@ std::optional<std::string> futtat(const std::string& l, long hiba, bool tartosan
     eredmeny = std::string(ki.tartalom());
   } catch (const std::bad_alloc&) {
   }
-  std::unique_lock lakat(zar);
-  hatra = -1;
+  helyreallit();
   return eredmeny;
 }
 
@@ -124,10 +133,7 @@ TEST(Memoriahiany, AFaEpenMaradBejarasKozben) {
   ASSERT_EQ(c.betolt(l).vege, betoltes::teljes);
   const std::string eredetiFa = fa(c.fo());
   kimenet vart;
-  {
-    std::unique_lock lakat(zar);
-    szamlalo = 0;
-  }
+  elront(-1, false);
   ASSERT_EQ(c.fo().getTotalSize(vart), 3001);
   const long foglalasok = szamlalo;
   ASSERT_GT(foglalasok, 0);
@@ -135,21 +141,14 @@ TEST(Memoriahiany, AFaEpenMaradBejarasKozben) {
     long kudarc = 0;
     for (long n = 0; n <= foglalasok; ++n) {
       kimenet kapott;
-      {
-        std::unique_lock lakat(zar);
-        hatra = n;
-        tartos = tartosan;
-      }
+      elront(n, tartosan);
       try {
         c.fo().getTotalSize(kapott);
         EXPECT_EQ(kapott.tartalom(), vart.tartalom()) << "allocation " << n;
       } catch (const std::bad_alloc&) {
         ++kudarc;
       }
-      {
-        std::unique_lock lakat(zar);
-        hatra = -1;
-      }
+      helyreallit();
       ASSERT_EQ(fa(c.fo()), eredetiFa) << "allocation " << n << (tartosan ? " and on" : "");
     }
     EXPECT_GT(kudarc, 0);
