@@ -138,6 +138,63 @@ class leiras {
     return p;
   }
 
+#if defined(__SSE2__)
+  // Reads the most common form of a record from `p`, which must stand on the whitespace byte that
+  // ends the record before: one whitespace byte, the tag, one whitespace byte, a name that one
+  // whitespace byte ends within the 64 bytes from `p`, and for `F` a size of one to seven digits
+  // that a whitespace byte ends within the first 64 too. Reads those 64 bytes and no other. Returns
+  // the end of the record, or null for a record in any other form, leaving everything as it was.
+  static const char* tipikus(const char* p, char& tip, std::string_view& nev, std::uint32_t& meret,
+                             std::uint64_t& sor) {
+    // Bit i is set when p[i] is whitespace: around the tag, 1, 0, 1, 0.
+    const std::uint64_t ures = uresek(p);
+    const char t = p[1];
+    if ((ures & 0xF) != 0b0101 || (t != 'D' && t != 'F' && t != '#')) return nullptr;
+    std::uint64_t hatarok = ures & ~std::uint64_t{0xF};
+    if (hatarok == 0) return nullptr;
+    const auto nevVege = static_cast<unsigned>(__builtin_ctzll(hatarok));
+    const char* vege = p + nevVege;
+    std::uint32_t m = meret;
+    if (t == 'F') {
+      hatarok &= hatarok - 1;
+      if (hatarok == 0) return nullptr;
+      const auto meretVege = static_cast<unsigned>(__builtin_ctzll(hatarok));
+      // The size is read as the eight bytes after the name, which must lie within the 64.
+      if (nevVege + 1 + 8 > 64) return nullptr;
+      std::uint64_t szo;
+      std::memcpy(&szo, vege + 1, sizeof szo);
+      const unsigned n = meretVege - nevVege - 1;
+      if (n - 1 >= 7 || jegyekSzama(szo) != n) return nullptr;
+      m = static_cast<std::uint32_t>(jegyekErteke(szo, n));
+      vege = p + meretVege;
+    }
+    // The whitespace byte that ends the record is the next one's to count.
+    sor +=
+        static_cast<unsigned>((p[0] == '\n') + (p[2] == '\n') + (t == 'F' && p[nevVege] == '\n'));
+    tip = t;
+    nev = {p + 3, nevVege - 3};
+    meret = m;
+    return vege;
+  }
+
+  // The whitespace bytes among the 64 from `p`, as bits, the first byte lowest.
+  static std::uint64_t uresek(const char* p) {
+    const __m128i szokoz = _mm_set1_epi8(' ');
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i negy = _mm_set1_epi8('\r' - '\t');
+    std::uint64_t bitek = 0;
+    for (int i = 0; i < 4; ++i) {
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+      // 0x09 to 0x0D: what stays at most 4 once 9 is taken away, with wrap-around.
+      const __m128i t = _mm_sub_epi8(b, tab);
+      const __m128i u =
+          _mm_or_si128(_mm_cmpeq_epi8(b, szokoz), _mm_cmpeq_epi8(_mm_min_epu8(t, negy), t));
+      bitek |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(u))} << (16 * i);
+    }
+    return bitek;
+  }
+#endif
+
   // Reads, from [p, vege), an optional sign and one to seven digits that a byte other than a digit
   // follows: what most sizes are. Returns the end of the digits, or null for any other size.
   static const char* rovidMeret(const char* p, const char* vege, std::uint32_t& meret) {

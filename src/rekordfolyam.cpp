@@ -137,6 +137,26 @@ void rekordfolyam::gyorsan(koteg& k) {
   char* const vege = k.adat.get() + k.kapacitas;
   std::uint32_t meret = _meret;
   while (ki < hatar) {
+#if defined(__SSE2__)
+    // Most records take the shortest way, which reads 64 bytes and copies at most 64 into the
+    // batch.
+    if (a.vege - p >= 64 && vege - ki >= static_cast<std::ptrdiff_t>(fej + 64)) {
+      char tip;
+      std::string_view nev;
+      if (const char* q = leiras::tipikus(p, tip, nev, meret, sor)) {
+        fejetIr(ki, tip, true, static_cast<std::uint32_t>(nev.size()), meret);
+        // A longer name also has its last 32 bytes copied, which overlap the first 32.
+        std::memcpy(ki + fej, nev.data(), arena::rovidNev);
+        if (nev.size() > arena::rovidNev) {
+          const std::size_t utolsok = nev.size() - arena::rovidNev;
+          std::memcpy(ki + fej + utolsok, nev.data() + utolsok, arena::rovidNev);
+        }
+        ki += fej + nev.size();
+        p = q;
+        continue;
+      }
+    }
+#endif
     std::uint64_t s = sor;
     const char* q = leiras::atugor(p, a.vege, s);
     if (q == a.vege) break;

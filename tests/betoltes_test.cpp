@@ -14,6 +14,7 @@
 namespace {
 
 using namespace std::string_literals;
+using namespace std::string_view_literals;
 
 struct eset {
   std::string leiras;
@@ -189,7 +190,9 @@ TEST(Betoltes, HosszuLeirasokAReferenciaSzerint) {
   std::mt19937 gen(151220261);
   const auto nev = [&] {
     std::string n(gen() % 8 == 0 ? 20 + gen() % 60 : 1 + gen() % 20, 'x');
-    for (char& c : n) c = "abcDF#.-_019\x01\x7f\xc3"[gen() % 16];
+    // Bytes below a space that are not whitespace belong to names like any other.
+    constexpr std::string_view betuk = "abcDF#.-_019\x01\x7f\xc3\x08\x0e\x1f\0"sv;
+    for (char& c : n) c = betuk[gen() % betuk.size()];
     return n;
   };
   const auto ures = [&] {
