@@ -2,7 +2,6 @@
 #include "rekordfolyam.h"
 
 #include <algorithm>
-#include <functional>
 #include <new>
 #include <utility>
 
@@ -52,12 +51,6 @@ bool rekordfolyam::kovetkezoKoteg() {
       if (_hiba) std::rethrow_exception(_hiba);
       return false;
     }
-    // The name read last may be needed by a record of a later batch.
-    const std::less<const char*> elobb;
-    if (!elobb(_nev.data(), regi.adat.get()) && elobb(_nev.data(), regi.adat.get() + regi.hossz)) {
-      _nev = _nevMasolat.assign(_nev);
-      _nevOlvashato = _nev.size();
-    }
     _akt = (_akt + 1) % kotegek;
     if (_olvaso.joinable()) {
       _ures.release();
@@ -91,12 +84,14 @@ void rekordfolyam::tolt(koteg& k) {
       const std::uint64_t sor = _be.sor();
       std::string_view nev;
       const bool vanNev = _be.nev(nev);
+      if (!vanNev) nev = _nevMasolat.assign(_nev);
       // A record says how long its name is in 32 bits; no entry could hold a longer one anyway.
       if (nev.size() > UINT32_MAX) throw std::bad_alloc();
       // The name goes into the batch before the size is read, which may reuse the bytes it views.
       const auto hossz = static_cast<std::uint32_t>(nev.size());
       char* r = k.hely(fej + hossz);
       if (hossz != 0) std::memcpy(r + fej, nev.data(), hossz);
+      _nev = {r + fej, hossz};
       k.hossz += fej + hossz;
       betoltes::allapot v = vanNev ? betoltes::teljes : betoltes::csonka;
       if (c == 'F') {
@@ -111,7 +106,7 @@ void rekordfolyam::tolt(koteg& k) {
             break;
         }
       }
-      fejetIr(r, static_cast<char>(c), vanNev, hossz, _meret);
+      fejetIr(r, static_cast<char>(c), hossz, _meret);
       if (v != betoltes::teljes) {
         _eredmeny = {v, sor};
         break;
@@ -136,6 +131,7 @@ void rekordfolyam::gyorsan(koteg& k) {
   char* const hatar = k.adat.get() + _kotegMeret;
   char* const vege = k.adat.get() + k.kapacitas;
   std::uint32_t meret = _meret;
+  const char* utolso = nullptr;  // the last record written here
   while (ki < hatar) {
 #if defined(__SSE2__)
     // Most records take the shortest way, which reads 64 bytes and copies at most 64 into the
@@ -144,7 +140,8 @@ void rekordfolyam::gyorsan(koteg& k) {
       char tip;
       std::string_view nev;
       if (const char* q = leiras::tipikus(p, tip, nev, meret, sor)) {
-        fejetIr(ki, tip, true, static_cast<std::uint32_t>(nev.size()), meret);
+        fejetIr(ki, tip, static_cast<std::uint32_t>(nev.size()), meret);
+        utolso = ki;
         // A longer name also has its last 32 bytes copied, which overlap the first 32.
         std::memcpy(ki + fej, nev.data(), arena::rovidNev);
         if (nev.size() > arena::rovidNev) {
@@ -173,7 +170,8 @@ void rekordfolyam::gyorsan(koteg& k) {
       q = leiras::rovidMeret(leiras::atugor(q, a.vege, s), a.vege, meret);
       if (q == nullptr) break;
     }
-    fejetIr(ki, tip, true, static_cast<std::uint32_t>(hossz), meret);
+    fejetIr(ki, tip, static_cast<std::uint32_t>(hossz), meret);
+    utolso = ki;
     // Most names are copied in one fixed-size move, past their end when the bytes on both sides
     // allow: what lands beyond the name is overwritten by the next record or never read.
     constexpr auto rovid = static_cast<std::ptrdiff_t>(arena::rovidNev);
@@ -187,6 +185,11 @@ void rekordfolyam::gyorsan(koteg& k) {
     sor = s;
   }
   _meret = meret;
+  if (utolso != nullptr) {
+    std::uint32_t hossz;
+    std::memcpy(&hossz, utolso + 1, sizeof hossz);
+    _nev = {utolso + fej, hossz};
+  }
   k.hossz = static_cast<std::size_t>(ki - k.adat.get());
   _be.halad(p, sor);
 }

@@ -68,18 +68,12 @@ class rekordfolyam {
   bool kovetkezo(rekord& r) {
     if (_p == _hatar && !kovetkezoKoteg()) return false;
     r.tip = *_p;
-    const bool vanNev = _p[1] != 0;
     std::uint32_t hossz;
-    std::memcpy(&hossz, _p + 2, sizeof hossz);
-    std::memcpy(&r.meret, _p + 6, sizeof r.meret);
-    _p += fej;
-    if (vanNev) {
-      _nev = {_p, hossz};
-      _nevOlvashato = hossz + tulolvashato;
-    }
-    _p += hossz;
-    r.nev = _nev;
-    r.olvashato = _nevOlvashato;
+    std::memcpy(&hossz, _p + 1, sizeof hossz);
+    std::memcpy(&r.meret, _p + 5, sizeof r.meret);
+    r.nev = {_p + fej, hossz};
+    r.olvashato = hossz + tulolvashato;
+    _p += fej + hossz;
     return true;
   }
 
@@ -87,13 +81,12 @@ class rekordfolyam {
   betoltes eredmeny() const { return _eredmeny; }
 
  private:
-  // Encoded record: kind, whether a name follows, name length, size, then the name's bytes.
-  static constexpr std::size_t fej = 10;
-  static void fejetIr(char* r, char tip, bool vanNev, std::uint32_t hossz, std::uint32_t meret) {
+  // Encoded record: kind, name length, size, then the name's bytes.
+  static constexpr std::size_t fej = 9;
+  static void fejetIr(char* r, char tip, std::uint32_t hossz, std::uint32_t meret) {
     r[0] = tip;
-    r[1] = vanNev;
-    std::memcpy(r + 2, &hossz, sizeof hossz);
-    std::memcpy(r + 6, &meret, sizeof meret);
+    std::memcpy(r + 1, &hossz, sizeof hossz);
+    std::memcpy(r + 5, &meret, sizeof meret);
   }
 
   // A batch's bytes are followed by this many more that may be read, so that the arena can copy
@@ -127,8 +120,14 @@ class rekordfolyam {
   alignas(64) leiras _be;
   const std::size_t _kotegMeret;
   const std::function<bool()> _tetlen;
-  int _kitoltott = 0;  // the batch to fill next
-  std::uint32_t _meret = 0;
+  int _kitoltott = 0;        // the batch to fill next
+  std::uint32_t _meret = 0;  // the size read last
+  // The name read last, as it stands in a batch: the one being filled or the one before it, which
+  // is filled again only after all the others, since only the last batch may end without a record.
+  // A record cut off before its name takes effect with it, so the reader writes it into that
+  // record, copied to `_nevMasolat` first in case the batch moves to make room.
+  std::string_view _nev;
+  std::string _nevMasolat;
   betoltes _eredmeny;
   std::exception_ptr _hiba;
 
@@ -144,7 +143,4 @@ class rekordfolyam {
   alignas(64) int _akt = 0;
   const char* _p = nullptr;
   const char* _hatar = nullptr;
-  std::string_view _nev;          // the name read last
-  std::size_t _nevOlvashato = 0;  // how many bytes from the start of `_nev` may be read
-  std::string _nevMasolat;        // holds `_nev` once its batch has been handed back
 };
