@@ -116,6 +116,8 @@ class directory::bejaras {
       }
       // `_b` is done: the walk goes on after it, leaving every directory that it ends.
       while (utolsoE(_b)) {
+        // On the way back up, the directories of a deep path lie before one another.
+        __builtin_prefetch(reinterpret_cast<const char*>(_d) - 1024);
         nyomvonal(ki, _d->nev(), s);
         const auto [szulo, szuloOsszege] = kilep(_d, _b);
         if (szulo == nullptr) {
