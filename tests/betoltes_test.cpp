@@ -249,6 +249,42 @@ TEST(Betoltes, HosszuLeirasokAReferenciaSzerint) {
   EXPECT_GT(teljesek, 0);
 }
 
+// Records of every length around the 64 bytes that the fast path reads at once: names of 1 to 66
+// bytes, sizes of 1 to 9 digits, each separator a space, a newline or a tab in turn. Where a name
+// or a size ends decides which way a record is read, and the lines must be counted the same either
+// way: the description ends with a malformed size, whose line the load reports.
+TEST(Betoltes, RekordokAGyorsUtHataran) {
+  const std::string_view elvalasztok = " \n\t";
+  std::string leiras;
+  int i = 0;
+  for (std::size_t hossz = 1; hossz <= 66; ++hossz) {
+    for (int jegyek = 1; jegyek <= 9; ++jegyek) {
+      const auto el = [&] { return elvalasztok[static_cast<std::size_t>(i++) % 3]; };
+      const std::string nev(hossz, static_cast<char>('a' + jegyek));
+      leiras += "F";
+      leiras += el();
+      leiras += nev;
+      leiras += el();
+      leiras += std::string("123456789").substr(0, static_cast<std::size_t>(jegyek));
+      leiras += el();
+      leiras += jegyek % 3 == 0 ? "D" : "#";
+      leiras += el();
+      leiras += nev;
+      leiras += el();
+    }
+  }
+  leiras += "F vege x\nF utana 1\n";
+  betoltes vart, kapott;
+  const std::string referencia = referenciaval(leiras, vart);
+  ASSERT_EQ(vart.vege, betoltes::hibasMeret);
+  EXPECT_EQ(betoltve(leiras, kapott), referencia);
+  EXPECT_EQ(kapott.vege, vart.vege);
+  EXPECT_EQ(kapott.sor, vart.sor);
+  EXPECT_EQ(blokkonkent(leiras, 4096, kapott), referencia);
+  EXPECT_EQ(kapott.vege, vart.vege);
+  EXPECT_EQ(kapott.sor, vart.sor);
+}
+
 // A name larger than any block the arena would take next gets a block of its own, and the
 // entries after it go on in ordinary blocks.
 TEST(Betoltes, HosszuNev) {
