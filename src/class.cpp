@@ -22,6 +22,10 @@ static_assert(alignof(file) <= arena::igazitas && alignof(directory) <= arena::i
 static void elore(const bejegyzes* b) {
   __builtin_prefetch(reinterpret_cast<const char*>(b) + 1024);
 }
+// On the way back up a deep path, the walk meets directories that lie before one another.
+static void hatra(const bejegyzes* b) {
+  __builtin_prefetch(reinterpret_cast<const char*>(b) - 1024);
+}
 
 std::int32_t directory::getMeret(kimenet& ki) const {
   std::uint32_t s = 0, cf = 0, cd = 0;
@@ -116,8 +120,7 @@ class directory::bejaras {
       }
       // `_b` is done: the walk goes on after it, leaving every directory that it ends.
       while (utolsoE(_b)) {
-        // On the way back up, the directories of a deep path lie before one another.
-        __builtin_prefetch(reinterpret_cast<const char*>(_d) - 1024);
+        hatra(_d);
         nyomvonal(ki, _d->nev(), s);
         const auto [szulo, szuloOsszege] = kilep(_d, _b);
         if (szulo == nullptr) {

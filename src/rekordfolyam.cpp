@@ -119,6 +119,22 @@ void rekordfolyam::tolt(koteg& k) {
   if (k.utolso && _be.olvasasiHiba()) _eredmeny = {betoltes::olvasasiHiba};
 }
 
+// Copies a name of `hossz` bytes into a batch at `hova`. Most names are copied in one or two
+// fixed-size moves: a name of up to 32 bytes as 32 when `tulIs` says that as many may be read and
+// written there, which lands past its end what the next record overwrites or nobody reads; a name
+// of up to 64 as its first and its last 32, which overlap.
+static void nevetIr(char* hova, const char* nev, std::size_t hossz, bool tulIs) {
+  constexpr std::size_t rovid = arena::rovidNev;
+  if (hossz <= rovid && tulIs) {
+    std::memcpy(hova, nev, rovid);
+  } else if (hossz > rovid && hossz <= 2 * rovid) {
+    std::memcpy(hova, nev, rovid);
+    std::memcpy(hova + hossz - rovid, nev + hossz - rovid, rovid);
+  } else {
+    std::memcpy(hova, nev, hossz);
+  }
+}
+
 // Whole records that lie in the buffer at hand and are read without trouble, which are nearly all
 // of them, are read here with the cursor in registers. Anything else is left to the reader's token
 // functions: records that run on past the buffer, unknown bytes, sizes that are long or malformed,
@@ -134,20 +150,15 @@ void rekordfolyam::gyorsan(koteg& k) {
   const char* utolso = nullptr;  // the last record written here
   while (ki < hatar) {
 #if defined(__SSE2__)
-    // Most records take the shortest way, which reads 64 bytes and copies at most 64 into the
-    // batch.
+    // Most records take the shortest way, which reads 64 bytes.
     if (a.vege - p >= 64 && vege - ki >= static_cast<std::ptrdiff_t>(fej + 64)) {
       char tip;
       std::string_view nev;
       if (const char* q = leiras::tipikus(p, tip, nev, meret, sor)) {
         fejetIr(ki, tip, static_cast<std::uint32_t>(nev.size()), meret);
         utolso = ki;
-        // A longer name also has its last 32 bytes copied, which overlap the first 32.
-        std::memcpy(ki + fej, nev.data(), arena::rovidNev);
-        if (nev.size() > arena::rovidNev) {
-          const std::size_t utolsok = nev.size() - arena::rovidNev;
-          std::memcpy(ki + fej + utolsok, nev.data() + utolsok, arena::rovidNev);
-        }
+        // The 64 bytes read and the room checked above cover 32 from the name's start.
+        nevetIr(ki + fej, nev.data(), nev.size(), true);
         ki += fej + nev.size();
         p = q;
         continue;
@@ -172,14 +183,8 @@ void rekordfolyam::gyorsan(koteg& k) {
     }
     fejetIr(ki, tip, static_cast<std::uint32_t>(hossz), meret);
     utolso = ki;
-    // Most names are copied in one fixed-size move, past their end when the bytes on both sides
-    // allow: what lands beyond the name is overwritten by the next record or never read.
     constexpr auto rovid = static_cast<std::ptrdiff_t>(arena::rovidNev);
-    if (hossz <= arena::rovidNev && a.vege - nev >= rovid && vege - (ki + fej) >= rovid) {
-      std::memcpy(ki + fej, nev, arena::rovidNev);
-    } else {
-      std::memcpy(ki + fej, nev, hossz);
-    }
+    nevetIr(ki + fej, nev, hossz, a.vege - nev >= rovid && vege - (ki + fej) >= rovid);
     ki += fej + hossz;
     p = q;
     sor = s;
