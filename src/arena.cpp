@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr std::size_t nagyLap = 2 * 1024 * 1024;
+constexpr std::size_t lap = 4096;
 constexpr std::size_t legnagyobbBlokk = 64 * 1024 * 1024;
 
 constexpr std::size_t felfele(std::size_t n, std::size_t lepes) {
@@ -22,7 +22,6 @@ constexpr std::size_t felfele(std::size_t n, std::size_t lepes) {
 
 struct arena::blokk {
   blokk* elozo;
-  std::align_val_t igazitva;
   char* vege;
 };
 
@@ -30,7 +29,7 @@ arena::~arena() {
   while (_utolso != nullptr) {
     blokk* b = _utolso;
     _utolso = b->elozo;
-    ::operator delete(static_cast<void*>(b), b->igazitva);
+    ::operator delete(static_cast<void*>(b));
   }
 }
 
@@ -39,17 +38,13 @@ void arena::ujBlokk(std::size_t nevHossz, std::size_t legalabb) {
   if (nevHossz > leghosszabbNev) throw std::bad_alloc();
   const std::size_t fej = felfele(sizeof(blokk), igazitas);
   std::size_t meret = _kovetkezo;
-  if (meret < fej + legalabb) meret = felfele(fej + legalabb, nagyLap);
-  // Huge pages only pay off for blocks that span several of them; the kernel wants them aligned.
-  const bool nagy = meret >= nagyLap;
-  const std::align_val_t igazitva{nagy ? nagyLap : igazitas};
-  void* p = ::operator new(meret, igazitva);
-  if (nagy) madvise(p, meret, MADV_HUGEPAGE);
-  _utolso = new (p) blokk{_utolso, igazitva, static_cast<char*>(p) + meret};
+  if (meret < fej + legalabb) meret = felfele(fej + legalabb, lap);
+  void* p = ::operator new(meret);
+  _utolso = new (p) blokk{_utolso, static_cast<char*>(p) + meret};
   _teteje = static_cast<char*>(p) + fej;
   _vege = _utolso->vege;
   _kozzetettTeteje.store(_teteje, std::memory_order_relaxed);
-  _kozzetettBlokk.store(nagy ? _utolso : nullptr, std::memory_order_release);
+  _kozzetettBlokk.store(_utolso, std::memory_order_release);
   if (_kovetkezo < legnagyobbBlokk) _kovetkezo *= 2;
 }
 
@@ -66,7 +61,6 @@ bool arena::elotolt(std::size_t elore) {
     _elotoltottBlokk = b;
     _elotoltveEddig = reinterpret_cast<char*>(b);
   }
-  constexpr std::uintptr_t lap = 4096;
   const std::uintptr_t tol =
       std::max(reinterpret_cast<std::uintptr_t>(_elotoltveEddig), teteje) / lap * lap;
   const std::uintptr_t ig = std::min(teteje + elore, vege);

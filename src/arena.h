@@ -3,9 +3,12 @@
 // A description of ten million entries must fit in a few hundred megabytes and load in well under
 // a second, so entries are not allocated one by one: they are carved out of large blocks that live
 // as long as the arena and are released all at once when it is destroyed. Blocks start small, so
-// that a tiny description costs nothing noticeable, and double up to a cap; large blocks ask the
-// kernel for transparent huge pages, because touching fresh memory 4 KiB at a time would cost more
-// than everything else the program does.
+// that a tiny description costs nothing noticeable, and double up to a cap.
+//
+// Blocks are on ordinary pages, not transparent huge ones. Huge pages halve what the kernel spends
+// on fresh memory only while it reuses memory it has just freed: on a virtual machine that hands
+// free memory back to its host, a program run after a few idle seconds waits milliseconds for each
+// huge page, and a ten-million-entry load took 1.4 s instead of 0.5 s.
 //
 // Each object is stored right after a copy of its name, so that an entry needs no pointer to its
 // name: the name ends where the object begins.

@@ -14,7 +14,7 @@ namespace {
 
 TEST(Arena, ElotoltesSemmitNemRontEl) {
   arena tar;
-  // Nothing to fault in before the arena has a block large enough for huge pages.
+  // Nothing to fault in before the arena has a block.
   EXPECT_FALSE(tar.elotolt(2 << 20));
 
   std::atomic<bool> kesz = false;
