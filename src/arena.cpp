@@ -18,6 +18,13 @@ constexpr std::size_t felfele(std::size_t n, std::size_t lepes) {
   return (n + lepes - 1) / lepes * lepes;
 }
 
+// Has the kernel fault in the pages of [tol, ig); returns false when it cannot do that on request,
+// which kernels before 5.14 cannot.
+bool feltolt(std::uintptr_t tol, std::uintptr_t ig) {
+  return madvise(reinterpret_cast<void*>(tol), ig - tol, MADV_POPULATE_WRITE) == 0 ||
+         errno != EINVAL;
+}
+
 }  // namespace
 
 struct arena::blokk {
@@ -33,6 +40,19 @@ arena::~arena() {
   }
 }
 
+// Entries are placed on memory faulted in a stretch at a time, in one call, rather than by a trap
+// on the first touch of every page, which costs the kernel about a third more. Most of it the other
+// thread has usually faulted in already, which the call then only checks.
+void arena::helyetKeszit(std::size_t nevHossz, std::size_t legalabb) {
+  constexpr std::size_t szakasz = 256 * 1024;
+  if (_utolso == nullptr || static_cast<std::size_t>(_utolso->vege - _teteje) < legalabb) {
+    ujBlokk(nevHossz, legalabb);
+  }
+  const auto tol = reinterpret_cast<std::uintptr_t>(_vege) / lap * lap;
+  _vege = std::min(_utolso->vege, _teteje + std::max(legalabb, szakasz));
+  if (_feltoltheto) _feltoltheto = feltolt(tol, reinterpret_cast<std::uintptr_t>(_vege));
+}
+
 void arena::ujBlokk(std::size_t nevHossz, std::size_t legalabb) {
   // Checked here, off the path of every entry: a name this long never fits the current block.
   if (nevHossz > leghosszabbNev) throw std::bad_alloc();
@@ -42,7 +62,7 @@ void arena::ujBlokk(std::size_t nevHossz, std::size_t legalabb) {
   void* p = ::operator new(meret);
   _utolso = new (p) blokk{_utolso, static_cast<char*>(p) + meret};
   _teteje = static_cast<char*>(p) + fej;
-  _vege = _utolso->vege;
+  _vege = _teteje;
   _kozzetettTeteje.store(_teteje, std::memory_order_relaxed);
   _kozzetettBlokk.store(_utolso, std::memory_order_release);
   if (_kovetkezo < legnagyobbBlokk) _kovetkezo *= 2;
@@ -65,11 +85,7 @@ bool arena::elotolt(std::size_t elore) {
       std::max(reinterpret_cast<std::uintptr_t>(_elotoltveEddig), teteje) / lap * lap;
   const std::uintptr_t ig = std::min(teteje + elore, vege);
   if (ig <= tol) return false;
-  // Kernels before 5.14 cannot do this; the placing thread then faults its pages in itself.
-  if (madvise(reinterpret_cast<void*>(tol), ig - tol, MADV_POPULATE_WRITE) != 0 &&
-      errno == EINVAL) {
-    _elotoltheto = false;
-  }
+  _elotoltheto = feltolt(tol, ig);
   _elotoltveEddig = reinterpret_cast<char*>(ig);
   return true;
 }

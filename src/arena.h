@@ -35,7 +35,7 @@ class arena {
     // Padding goes before the name, so that the object that follows the name is aligned.
     const std::size_t elotte = (igazitas - nev.size() % igazitas) % igazitas;
     const std::size_t kell = elotte + nev.size() + (meret + igazitas - 1) / igazitas * igazitas;
-    if (static_cast<std::size_t>(_vege - _teteje) < kell) ujBlokk(nev.size(), kell);
+    if (static_cast<std::size_t>(_vege - _teteje) < kell) helyetKeszit(nev.size(), kell);
     char* hely = _teteje + elotte;
     // Most names are copied in one fixed-size move when the bytes on both sides allow: what lands
     // past the name is overwritten by the object, or lies where the next entry will be placed.
@@ -66,13 +66,18 @@ class arena {
  private:
   struct blokk;
 
-  // Starts a block with room for at least `legalabb` bytes; throws std::bad_alloc for a name of
-  // `nevHossz` bytes that an entry could not record.
+  // Makes room for at least `legalabb` bytes at `_teteje`: faults in more of the newest block, or
+  // starts a new one. Throws std::bad_alloc for a name of `nevHossz` bytes that an entry could not
+  // record.
+  void helyetKeszit(std::size_t nevHossz, std::size_t legalabb);
   void ujBlokk(std::size_t nevHossz, std::size_t legalabb);
 
   blokk* _utolso = nullptr;  // newest block; each block links to the one before it
   char* _teteje = nullptr;   // first free byte of the newest block
-  char* _vege = nullptr;     // end of the newest block
+  // How far entries are placed before `helyetKeszit` is called again: the end of what it has had
+  // the kernel fault in, or of the newest block.
+  char* _vege = nullptr;
+  bool _feltoltheto = true;  // whether the kernel can fault memory in on request
   std::size_t _kovetkezo = 64 * 1024;
 
   // What `elotolt` sees of the newest block and its first free byte, and how far it got.

@@ -21,10 +21,12 @@ TEST(Arena, ElotoltesSemmitNemRontEl) {
   std::thread elotolto([&] {
     while (!kesz.load(std::memory_order_relaxed)) tar.elotolt(1 << 20);
   });
-  // Enough names to reach the largest blocks, of lengths that leave every kind of padding.
+  // Enough names to reach the largest blocks, of lengths that leave every kind of padding, and now
+  // and then one longer than the stretch the arena faults in at a time.
   std::vector<std::pair<const char*, std::string>> nevek;
   for (int i = 0; i < 2'000'000; ++i) {
-    std::string nev(static_cast<std::size_t>(i % 41), static_cast<char>('a' + i % 26));
+    const int hossz = i % 100'003 == 7 ? 300'000 + i : i % 41;
+    std::string nev(static_cast<std::size_t>(hossz), static_cast<char>('a' + i % 26));
     nev += std::to_string(i);
     const auto* hely = static_cast<const char*>(tar.nevvel(nev, 24));
     nevek.emplace_back(hely, std::move(nev));
