@@ -41,8 +41,8 @@ arena::~arena() {
 }
 
 // Entries are placed on memory faulted in a stretch at a time, in one call, rather than by a trap
-// on the first touch of every page, which costs the kernel about a third more. Most of it the other
-// thread has usually faulted in already, which the call then only checks.
+// on the first touch of every page, which costs the kernel about a third more. Where `elotolt` has
+// faulted the stretch in already, the call only checks it.
 void arena::helyetKeszit(std::size_t nevHossz, std::size_t legalabb) {
   constexpr std::size_t szakasz = 256 * 1024;
   if (_utolso == nullptr || static_cast<std::size_t>(_utolso->vege - _teteje) < legalabb) {
