@@ -6,20 +6,13 @@
 // when the buffer fills, before standard input is read, before anything goes to standard error,
 // and on every exit. A failed write is remembered and makes the run fail at its end instead of
 // being taken for success.
-//
-// Into a file or a pipe, a full buffer is handed to a second thread, which writes it while the
-// next one is filled: a report of hundreds of megabytes would otherwise wait, block by block, for
-// the pipe and whoever reads it. The thread starts with the first full buffer, so a short report
-// never starts one.
 #pragma once
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <semaphore>
 #include <string>
 #include <string_view>
-#include <thread>
 
 class kimenet {
  public:
@@ -30,8 +23,6 @@ class kimenet {
   kimenet();
   kimenet(const kimenet&) = delete;
   kimenet& operator=(const kimenet&) = delete;
-  // Flushes, and waits for the writing thread.
-  ~kimenet();
 
   void ir(std::string_view s) {
     if (s.size() > _puffer.size() - _hossz) return irHosszu(s);
@@ -91,8 +82,7 @@ class kimenet {
   // A newline that, on a terminal, reaches the screen at once.
   void sorvege() { lezar(hely(1)); }
 
-  // Writes out what is buffered, and returns once it is written. Returns false if any write so far
-  // has failed.
+  // Writes out what is buffered. Returns false if any write so far has failed.
   bool urit();
 
   // Flushes standard output, then writes `uzenet` to standard error.
@@ -121,12 +111,6 @@ class kimenet {
   void irHosszu(std::string_view s);
   void helyetCsinal(std::size_t n);
   bool irFajlba(int fd, std::string_view s);
-  // Hands the buffered output to the writing thread, starting it the first time, and goes on with
-  // an empty buffer; writes it out here where no thread can be had.
-  void atad();
-  // Waits until the writing thread has written what it was handed last.
-  void bevar();
-  void iro();
 
   int _fd;
   bool _soronkent;
@@ -134,15 +118,4 @@ class kimenet {
   std::string _puffer;  // its size is the capacity; the first `_hossz` bytes are pending output
   std::size_t _hossz = 0;
   std::string _hibak;
-
-  // What the writing thread was handed last, and whether it is still writing it. The thread alone
-  // touches `_atadott` and `_atadottHibas` between `_atadas` and `_megirva`.
-  std::string _atadott;
-  std::size_t _atadottHossz = 0;
-  bool _atadva = false;
-  bool _atadottHibas = false;
-  bool _leall = false;
-  std::binary_semaphore _atadas{0};
-  std::binary_semaphore _megirva{0};
-  std::thread _iro;
 };

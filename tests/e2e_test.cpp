@@ -267,14 +267,11 @@ TEST_F(E2E, FifoMintFajl) {
   EXPECT_EQ(f.allapot, 0);
 }
 
-// Also a report long enough to be written on the output's own thread.
 TEST_F(E2E, IrasiHibak) {
   const std::string uzenet = "Nem sikerult irni a szabvanyos kimenetre\n";
   const int tele = open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(tele, 0);
-  std::string nagy;
-  while (nagy.size() < 3'000'000) nagy += "F fajl 12345\n";
-  for (const std::string& be : {pelda + "\n", "nincs-ilyen\n"s, leiras(nagy) + "\n"}) {
+  for (const std::string& be : {pelda + "\n", "nincs-ilyen\n"s}) {
     SCOPED_TRACE(be);
     futas f = futtat(be, tele);
     EXPECT_EQ(f.hiba, uzenet);
