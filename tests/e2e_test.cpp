@@ -267,11 +267,14 @@ TEST_F(E2E, FifoMintFajl) {
   EXPECT_EQ(f.allapot, 0);
 }
 
+// Also a report that fills the output's buffer many times.
 TEST_F(E2E, IrasiHibak) {
   const std::string uzenet = "Nem sikerult irni a szabvanyos kimenetre\n";
   const int tele = open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(tele, 0);
-  for (const std::string& be : {pelda + "\n", "nincs-ilyen\n"s}) {
+  std::string nagy;
+  while (nagy.size() < 3'000'000) nagy += "F fajl 12345\n";
+  for (const std::string& be : {pelda + "\n", "nincs-ilyen\n"s, leiras(nagy) + "\n"}) {
     SCOPED_TRACE(be);
     futas f = futtat(be, tele);
     EXPECT_EQ(f.hiba, uzenet);

@@ -1,0 +1,74 @@
+// The output into a file: pieces shorter and longer than its buffer arrive whole and in order, a
+// flush leaves everything before it written, and a failed write fails the flushes after it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
+
+#include "kimenet.h"
+
+namespace {
+
+// What the file holds so far.
+std::string tartalma(int fd) {
+  std::string s(static_cast<std::size_t>(lseek(fd, 0, SEEK_END)), '\0');
+  EXPECT_EQ(pread(fd, s.data(), s.size(), 0), static_cast<ssize_t>(s.size()));
+  return s;
+}
+
+// Writes the same to the output and to `vart`.
+struct ketszer {
+  kimenet& ki;
+  std::string& vart;
+
+  void sor(std::string_view eleje, std::uint32_t n) {
+    char* p = ki.hely(eleje.size() + 10 + 1);
+    std::memcpy(p, eleje.data(), eleje.size());
+    char* vege = kimenet::tizes(p + eleje.size(), n);
+    vart.append(p, static_cast<std::size_t>(vege - p)) += '\n';
+    ki.lezar(vege);
+  }
+  void ir(const std::string& s) {
+    ki.ir(s);
+    vart += s;
+  }
+};
+
+TEST(Kimenet, DarabokSorrendben) {
+  const int fd = memfd_create("kimenet", 0);
+  ASSERT_GE(fd, 0);
+  kimenet ki(fd, false);
+  std::string vart;
+  ketszer k{ki, vart};
+  // Many buffers of short lines, then pieces longer than the buffer: written at once, and put
+  // together in a buffer that grows for them.
+  for (std::uint32_t i = 0; i < 300'000; ++i) k.sor("sor ", i * 7919);
+  k.ir(std::string(3 << 20, 'h'));
+  const std::string hosszuSor(700 << 10, 's');
+  k.sor(hosszuSor, 1);
+  k.ir(std::string(100 << 10, 'k'));
+  ASSERT_TRUE(ki.urit());
+  EXPECT_TRUE(tartalma(fd) == vart);
+  for (std::uint32_t i = 0; i < 100'000; ++i) k.sor("masik ", i);
+  ASSERT_TRUE(ki.urit());
+  EXPECT_TRUE(tartalma(fd) == vart);
+  close(fd);
+}
+
+TEST(Kimenet, IrasiHiba) {
+  const int tele = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(tele, 0);
+  {
+    kimenet ki(tele, false);
+    for (int i = 0; i < 200'000; ++i) ki.ir("a line of the report\n");
+    EXPECT_FALSE(ki.urit());
+    ki.ir("more\n");
+    EXPECT_FALSE(ki.urit());
+  }
+  close(tele);
+}
+
+}  // namespace
