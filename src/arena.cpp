@@ -48,6 +48,8 @@ void arena::helyetKeszit(std::size_t nevHossz, std::size_t legalabb) {
   if (_utolso == nullptr || static_cast<std::size_t>(_utolso->vege - _teteje) < legalabb) {
     ujBlokk(nevHossz, legalabb);
   }
+  // The page that the stretch starts in belongs to the block's mapping, also where it begins
+  // before the block.
   const auto tol = reinterpret_cast<std::uintptr_t>(_vege) / lap * lap;
   _vege = std::min(_utolso->vege, _teteje + std::max(legalabb, szakasz));
   if (_feltoltheto) _feltoltheto = feltolt(tol, reinterpret_cast<std::uintptr_t>(_vege));

@@ -65,6 +65,22 @@ bool rekordfolyam::kovetkezoKoteg() {
   }
 }
 
+// Copies a name of `hossz` bytes into a batch at `hova`. Most names are copied in one or two
+// fixed-size moves: a name of up to 32 bytes as 32 when `tulIs` says that as many may be read and
+// written there, which lands past its end what the next record overwrites or nobody reads; a name
+// of up to 64 as its first and its last 32, which overlap.
+static void nevetIr(char* hova, const char* nev, std::size_t hossz, bool tulIs) {
+  constexpr std::size_t rovid = arena::rovidNev;
+  if (hossz <= rovid && tulIs) {
+    std::memcpy(hova, nev, rovid);
+  } else if (hossz > rovid && hossz <= 2 * rovid) {
+    std::memcpy(hova, nev, rovid);
+    std::memcpy(hova + hossz - rovid, nev + hossz - rovid, rovid);
+  } else {
+    std::memcpy(hova, nev, hossz);
+  }
+}
+
 void rekordfolyam::tolt(koteg& k) {
   k.hossz = 0;
   k.utolso = true;
@@ -90,7 +106,7 @@ void rekordfolyam::tolt(koteg& k) {
       // The name goes into the batch before the size is read, which may reuse the bytes it views.
       const auto hossz = static_cast<std::uint32_t>(nev.size());
       char* r = k.hely(fej + hossz);
-      if (hossz != 0) std::memcpy(r + fej, nev.data(), hossz);
+      if (hossz != 0) nevetIr(r + fej, nev.data(), hossz, false);
       _nev = {r + fej, hossz};
       k.hossz += fej + hossz;
       betoltes::allapot v = vanNev ? betoltes::teljes : betoltes::csonka;
@@ -117,22 +133,6 @@ void rekordfolyam::tolt(koteg& k) {
     k.utolso = true;
   }
   if (k.utolso && _be.olvasasiHiba()) _eredmeny = {betoltes::olvasasiHiba};
-}
-
-// Copies a name of `hossz` bytes into a batch at `hova`. Most names are copied in one or two
-// fixed-size moves: a name of up to 32 bytes as 32 when `tulIs` says that as many may be read and
-// written there, which lands past its end what the next record overwrites or nobody reads; a name
-// of up to 64 as its first and its last 32, which overlap.
-static void nevetIr(char* hova, const char* nev, std::size_t hossz, bool tulIs) {
-  constexpr std::size_t rovid = arena::rovidNev;
-  if (hossz <= rovid && tulIs) {
-    std::memcpy(hova, nev, rovid);
-  } else if (hossz > rovid && hossz <= 2 * rovid) {
-    std::memcpy(hova, nev, rovid);
-    std::memcpy(hova + hossz - rovid, nev + hossz - rovid, rovid);
-  } else {
-    std::memcpy(hova, nev, hossz);
-  }
 }
 
 // Whole records that lie in the buffer at hand and are read without trouble, which are nearly all
