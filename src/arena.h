@@ -20,6 +20,23 @@
 #include <cstring>
 #include <string_view>
 
+// Copies the `hossz` bytes of a name from `nev` to `hova`. Names are short, and most are copied in
+// one or two moves of `N` bytes rather than by a call to a copy routine, which costs more than the
+// copy: a name of up to `N` bytes as `N` when `tulIs` says that as many may be read and written at
+// both ends, which lands past its end what the next write overwrites or nobody reads; a name of up
+// to 2N as its first and its last `N`, which overlap.
+template <std::size_t N>
+inline void nevetMasol(char* hova, const char* nev, std::size_t hossz, bool tulIs) {
+  if (hossz <= N && tulIs) {
+    std::memcpy(hova, nev, N);
+  } else if (hossz > N && hossz <= 2 * N) {
+    std::memcpy(hova, nev, N);
+    std::memcpy(hova + hossz - N, nev + hossz - N, N);
+  } else if (hossz != 0) {
+    std::memcpy(hova, nev, hossz);
+  }
+}
+
 class arena {
  public:
   arena() = default;
@@ -37,14 +54,11 @@ class arena {
     const std::size_t kell = elotte + nev.size() + (meret + igazitas - 1) / igazitas * igazitas;
     if (static_cast<std::size_t>(_vege - _teteje) < kell) helyetKeszit(nev.size(), kell);
     char* hely = _teteje + elotte;
-    // Most names are copied in one fixed-size move when the bytes on both sides allow: what lands
-    // past the name is overwritten by the object, or lies where the next entry will be placed.
-    if (nev.size() <= rovidNev && olvashato >= rovidNev &&
-        static_cast<std::size_t>(_vege - hely) >= rovidNev) {
-      std::memcpy(hely, nev.data(), rovidNev);
-    } else if (!nev.empty()) {
-      std::memcpy(hely, nev.data(), nev.size());
-    }
+    // What lands past the name is overwritten by the object, or lies where the next entry will be
+    // placed.
+    nevetMasol<rovidNev>(
+        hely, nev.data(), nev.size(),
+        olvashato >= rovidNev && static_cast<std::size_t>(_vege - hely) >= rovidNev);
     _teteje += kell;
     _kozzetettTeteje.store(_teteje, std::memory_order_relaxed);
     return hely + nev.size();
@@ -58,7 +72,8 @@ class arena {
 
   // Alignment of every object that `nevvel` places: that of a pointer, which is all an entry needs.
   static constexpr std::size_t igazitas = alignof(void*);
-  // Names up to this long are copied in one move, when `nevvel` may read that far.
+  // Names up to this long are copied in one move, when `nevvel` may read that far, and up to twice
+  // as long in two.
   static constexpr std::size_t rovidNev = 32;
   // The longest name an entry can record: its length shares a 32-bit word with the entry's kind.
   static constexpr std::uint32_t leghosszabbNev = 0x7FFFFFFF;

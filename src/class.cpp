@@ -57,14 +57,10 @@ std::int32_t directory::getMeret(kimenet& ki) const {
 // it.
 constexpr std::size_t nevHelye(std::string_view nev) { return std::max(nev.size(), sizeof(file)); }
 
-// Copies `nev`, the name of an entry, to `p` and returns the end of the copy. A short name is
-// copied in one fixed-size move; what lands past its end is overwritten by the rest of the line.
+// Copies `nev`, the name of an entry, to `p` and returns the end of the copy. What lands past its
+// end is overwritten by the rest of the line.
 static char* nevetIr(char* p, std::string_view nev) {
-  if (nev.size() <= sizeof(file)) {
-    std::memcpy(p, nev.data(), sizeof(file));
-  } else {
-    std::memcpy(p, nev.data(), nev.size());
-  }
+  nevetMasol<sizeof(file)>(p, nev.data(), nev.size(), true);
   return p + nev.size();
 }
 

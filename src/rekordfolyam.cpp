@@ -65,20 +65,9 @@ bool rekordfolyam::kovetkezoKoteg() {
   }
 }
 
-// Copies a name of `hossz` bytes into a batch at `hova`. Most names are copied in one or two
-// fixed-size moves: a name of up to 32 bytes as 32 when `tulIs` says that as many may be read and
-// written there, which lands past its end what the next record overwrites or nobody reads; a name
-// of up to 64 as its first and its last 32, which overlap.
+// Names are copied into a batch in moves of the size that the arena copies them in again.
 static void nevetIr(char* hova, const char* nev, std::size_t hossz, bool tulIs) {
-  constexpr std::size_t rovid = arena::rovidNev;
-  if (hossz <= rovid && tulIs) {
-    std::memcpy(hova, nev, rovid);
-  } else if (hossz > rovid && hossz <= 2 * rovid) {
-    std::memcpy(hova, nev, rovid);
-    std::memcpy(hova + hossz - rovid, nev + hossz - rovid, rovid);
-  } else {
-    std::memcpy(hova, nev, hossz);
-  }
+  nevetMasol<arena::rovidNev>(hova, nev, hossz, tulIs);
 }
 
 void rekordfolyam::tolt(koteg& k) {

@@ -49,7 +49,10 @@ TEST(Arena, RovidNevekEgyLepesben) {
     std::vector<std::pair<const char*, std::string>> nevek;
     for (std::size_t i = 0; i < 200'000; ++i) {
       std::string nev = std::to_string(i);
-      nev.resize(i % (leghosszabb + 1), static_cast<char>('a' + i % 26));
+      for (std::size_t k = 0; nev.size() < i % (leghosszabb + 1); ++k) {
+        nev += static_cast<char>('a' + (i + k) % 26);
+      }
+      nev.resize(i % (leghosszabb + 1));
       const std::string sor = nev + forras;
       const std::size_t meret = leghosszabb == 8 ? 8 : 8 * (1 + i % 4);
       const auto* hely = static_cast<const char*>(

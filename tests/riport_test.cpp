@@ -131,8 +131,11 @@ TEST(Riport, NevekMindenHosszal) {
   std::string leiras, listazas = "Directory neve: \\\nTartalma:\n", nyomkovetes;
   std::uint32_t osszes = 0;
   constexpr int darab = 3000;
+  // Every byte of a name tells where it stands, so that a piece copied to the wrong place shows.
   auto nev = [](char elotag, int i) {
-    return elotag + std::string(static_cast<std::size_t>(i % 70), static_cast<char>('a' + i % 26));
+    std::string n(1, elotag);
+    for (int k = 0; k < i % 70; ++k) n += static_cast<char>('a' + (i + k) % 26);
+    return n;
   };
   for (int i = 0; i < darab; ++i) {
     leiras += "D " + nev('d', i) + "\nF " + nev('f', i) + " " + std::to_string(i) + "\n";
