@@ -146,12 +146,16 @@ class leiras {
   // the end of the record, or null for a record in any other form, leaving everything as it was.
   static const char* tipikus(const char* p, char& tip, std::string_view& nev, std::uint32_t& meret,
                              std::uint64_t& sor) {
-    // Bit i is set when p[i] is whitespace: around the tag, 1, 0, 1, 0.
+    // Bit i is set when p[i] is whitespace: around the tag, 1, 0, 1, 0. Most records end within
+    // the first 32 bytes, so the bits of the other 32 are found only when the record needs them.
     const std::uint64_t ures = uresek(p);
     const char t = p[1];
     if ((ures & 0xF) != 0b0101 || (t != 'D' && t != 'F' && t != '#')) return nullptr;
     std::uint64_t hatarok = ures & ~std::uint64_t{0xF};
-    if (hatarok == 0) return nullptr;
+    if (hatarok == 0 || (t == 'F' && (hatarok & (hatarok - 1)) == 0)) {
+      hatarok |= uresek(p + 32) << 32;
+      if (hatarok == 0) return nullptr;
+    }
     const auto nevVege = static_cast<unsigned>(__builtin_ctzll(hatarok));
     const char* vege = p + nevVege;
     std::uint32_t m = meret;
@@ -177,13 +181,13 @@ class leiras {
     return vege;
   }
 
-  // The whitespace bytes among the 64 from `p`, as bits, the first byte lowest.
+  // The whitespace bytes among the 32 from `p`, as bits, the first byte lowest.
   static std::uint64_t uresek(const char* p) {
     const __m128i szokoz = _mm_set1_epi8(' ');
     const __m128i tab = _mm_set1_epi8('\t');
     const __m128i negy = _mm_set1_epi8('\r' - '\t');
     std::uint64_t bitek = 0;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 2; ++i) {
       const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
       // 0x09 to 0x0D: what stays at most 4 once 9 is taken away, with wrap-around.
       const __m128i t = _mm_sub_epi8(b, tab);
