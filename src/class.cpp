@@ -283,6 +283,9 @@ void fajlrendszer::feltolt(const std::string& fname) {
 // "F name size" adds a file, "# name" moves the cursor to the next queued directory. A record that
 // could not be read whole still takes effect, and the load ends with it.
 betoltes fajlrendszer::beolvas(rekordfolyam& be) {
+  // How many sections ahead a directory is asked for; see below. On a ten-million-entry tree the
+  // load took 0.23 to 0.24 s instead of 0.26 to 0.29 s, and any distance from 2 to 15 did as well.
+  constexpr std::size_t elorebb = 4;
   std::deque<directory*> varo;
   directory* akt = _fo;
   rekord r;
@@ -301,6 +304,10 @@ betoltes fajlrendszer::beolvas(rekordfolyam& be) {
         if (!varo.empty()) {
           akt = varo.front();
           varo.pop_front();
+          // A directory is filled a whole level of the tree after it was placed, long after its
+          // memory has left the cache: the one a few sections ahead is asked for now, so that
+          // adding its first entry does not wait for it.
+          if (varo.size() > elorebb) __builtin_prefetch(&varo[elorebb]->_utolso, 1);
         }
         break;
     }
