@@ -142,7 +142,7 @@ class leiras {
   // Reads the most common form of a record from `p`, which must stand on the whitespace byte that
   // ends the record before: one whitespace byte, the tag, one whitespace byte, a name that one
   // whitespace byte ends within the 64 bytes from `p`, and for `F` a size of one to seven digits
-  // that a whitespace byte ends within the first 64 too. Reads those 64 bytes and no other. Returns
+  // that a whitespace byte ends within the first 64 too. Reads none but those 64 bytes. Returns
   // the end of the record, or null for a record in any other form, leaving everything as it was.
   static const char* tipikus(const char* p, char& tip, std::string_view& nev, std::uint32_t& meret,
                              std::uint64_t& sor) {
