@@ -95,7 +95,7 @@ void rekordfolyam::tolt(koteg& k) {
       // The name goes into the batch before the size is read, which may reuse the bytes it views.
       const auto hossz = static_cast<std::uint32_t>(nev.size());
       char* r = k.hely(fej + hossz);
-      if (hossz != 0) nevetIr(r + fej, nev.data(), hossz, false);
+      nevetIr(r + fej, nev.data(), hossz, false);
       _nev = {r + fej, hossz};
       k.hossz += fej + hossz;
       betoltes::allapot v = vanNev ? betoltes::teljes : betoltes::csonka;
