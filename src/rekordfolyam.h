@@ -93,7 +93,10 @@ class rekordfolyam {
   // the short names in it in one fixed-size move.
   static constexpr std::size_t tulolvashato = arena::rovidNev;
 
-  static constexpr int kotegek = 8;
+  // Batches in flight. Each thread runs ahead of the other in bursts: with eight, the thread that
+  // builds entries waited 7 to 35 ms for batches during a ten-million-entry load; with sixteen, a
+  // megabyte, it seldom waits and the load takes 3 to 9 % less. Twenty-four or more gained nothing.
+  static constexpr int kotegek = 16;
   struct koteg {
     std::unique_ptr<char[]> adat;
     std::size_t kapacitas = 0;
