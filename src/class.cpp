@@ -17,11 +17,18 @@ static_assert(alignof(file) <= arena::igazitas && alignof(directory) <= arena::i
 
 // A directory's entries lie mostly one after another in the arena, but each is reached through the
 // link in the one before it, which keeps the processor from running ahead of a loop over them: the
-// loops ask for the memory a little ahead themselves. Measured on a ten-million-entry tree, a
-// kilobyte ahead takes the walk from about 0.08 s to 0.05 s; a quarter or twice that gains less.
+// loops ask for the memory `tav` bytes ahead themselves.
+template <std::ptrdiff_t tav>
 static void elore(const bejegyzes* b) {
-  __builtin_prefetch(reinterpret_cast<const char*>(b) + 1024);
+  __builtin_prefetch(reinterpret_cast<const char*>(b) + tav);
 }
+// A loop over one directory's entries reads them in one run. Over a root of ten million files,
+// four kilobytes ahead took the listing and the statistics from 0.145 s to 0.136 s.
+static void egyben(const bejegyzes* b) { elore<4096>(b); }
+// The total-size walk leaves a directory's entries after a few hundred bytes on average and goes
+// elsewhere. On a ten-million-entry tree, a kilobyte ahead takes it from about 0.08 s to 0.05 s;
+// a quarter of that gains less, and four made it 0.081 s instead of 0.069 s.
+static void bejarva(const bejegyzes* b) { elore<1024>(b); }
 // On the way back up a deep path, the walk meets directories that lie before one another.
 static void hatra(const bejegyzes* b) {
   __builtin_prefetch(reinterpret_cast<const char*>(b) - 1024);
@@ -30,7 +37,7 @@ static void hatra(const bejegyzes* b) {
 std::int32_t directory::getMeret(kimenet& ki) const {
   std::uint32_t s = 0, cf = 0, cd = 0;
   for (const bejegyzes* b = elso(); b != nullptr; b = utana(b)) {
-    elore(b);
+    egyben(b);
     if (b->konyvtar()) {
       ++cd;
     } else {
@@ -103,7 +110,7 @@ class directory::bejaras {
   std::uint32_t vegig(kimenet& ki) {
     std::uint32_t s = 0;  // the sum so far of `_d`, the directory the walk is in
     for (;;) {
-      elore(_b);
+      bejarva(_b);
       if (!_b->konyvtar()) {
         s += static_cast<std::uint32_t>(static_cast<const file*>(_b)->getTotalSize(ki));
       } else if (auto* al = static_cast<directory*>(_b); al->_utolso != nullptr) {
@@ -179,7 +186,7 @@ void directory::listaz(kimenet& ki) const {
   ki.ir(nev());
   ki.ir("\nTartalma:\n");
   for (const bejegyzes* b = elso(); b != nullptr; b = utana(b)) {
-    elore(b);
+    egyben(b);
     const bool konyvtar = b->konyvtar();
     const std::int32_t meret = konyvtar ? 0 : static_cast<const file*>(b)->getMeret(ki);
     // Each line is put together in the output buffer at once: a root may hold millions of entries.
