@@ -17,22 +17,20 @@ static_assert(alignof(file) <= arena::igazitas && alignof(directory) <= arena::i
 
 // A directory's entries lie mostly one after another in the arena, but each is reached through the
 // link in the one before it, which keeps the processor from running ahead of a loop over them: the
-// loops ask for the memory `tav` bytes ahead themselves.
+// loops ask for the memory `tav` bytes from the entry themselves.
 template <std::ptrdiff_t tav>
-static void elore(const bejegyzes* b) {
+static void kerd(const bejegyzes* b) {
   __builtin_prefetch(reinterpret_cast<const char*>(b) + tav);
 }
 // A loop over one directory's entries reads them in one run. Over a root of ten million files,
 // four kilobytes ahead took the listing and the statistics from 0.145 s to 0.136 s.
-static void egyben(const bejegyzes* b) { elore<4096>(b); }
+static void egyben(const bejegyzes* b) { kerd<4096>(b); }
 // The total-size walk leaves a directory's entries after a few hundred bytes on average and goes
 // elsewhere. On a ten-million-entry tree, a kilobyte ahead takes it from about 0.08 s to 0.05 s;
 // a quarter of that gains less, and four made it 0.081 s instead of 0.069 s.
-static void bejarva(const bejegyzes* b) { elore<1024>(b); }
+static void bejarva(const bejegyzes* b) { kerd<1024>(b); }
 // On the way back up a deep path, the walk meets directories that lie before one another.
-static void hatra(const bejegyzes* b) {
-  __builtin_prefetch(reinterpret_cast<const char*>(b) - 1024);
-}
+static void hatra(const bejegyzes* b) { kerd<-1024>(b); }
 
 std::int32_t directory::getMeret(kimenet& ki) const {
   std::uint32_t s = 0, cf = 0, cd = 0;
