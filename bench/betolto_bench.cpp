@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "betolto.h"
 #include "class.h"
 #include "generator.h"
 #include "referencia.h"
@@ -23,7 +24,7 @@ void Betolto(benchmark::State& st) {
   for (auto _ : st) {
     kimenet ki;
     fajlrendszer fs(ki);
-    benchmark::DoNotOptimize(fs.betolt(l));
+    benchmark::DoNotOptimize(betolt(fs, l));
   }
   st.SetBytesProcessed(st.iterations() * static_cast<std::int64_t>(l.size()));
   st.SetItemsProcessed(st.iterations() * st.range(0));

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "betolto.h"
 #include "class.h"
 #include "referencia.h"
 
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* adat, std::size_t mere
   const std::string_view leiras(reinterpret_cast<const char*>(adat), meret);
   const eredmeny vart = betolt([&](fajlrendszer& fs) { return referenciaBetoltes(fs, leiras); });
   const eredmeny memoriabol =
-      betolt([&](fajlrendszer& fs) { return fs.betolt(leiras, 1 + meret % 11); });
+      betolt([&](fajlrendszer& fs) { return ::betolt(fs, leiras, 1 + meret % 11); });
   if (!(memoriabol == vart)) elter("loading from memory", vart, memoriabol);
 
   static const int fd = memfd_create("leiras", MFD_CLOEXEC);
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* adat, std::size_t mere
   }
   const std::size_t blokk = 1 + meret % 7;
   const eredmeny fajlbol =
-      betolt([&](fajlrendszer& fs) { return fs.betolt(fd, blokk, 2 * blokk); });
+      betolt([&](fajlrendszer& fs) { return ::betolt(fs, fd, blokk, 2 * blokk); });
   if (!(fajlbol == vart)) elter("loading in small blocks", vart, fajlbol);
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "betolto.h"
 #include "class.h"
 #include "referencia.h"
 
@@ -17,7 +18,7 @@ void* futtat(void* p) {
   const std::string& leiras = *static_cast<const std::string*>(p);
   kimenet ki;
   fajlrendszer fs(ki);
-  fs.betolt(leiras);
+  betolt(fs, leiras);
   fs.listazAkt();
   fs.getAktSize();
   fs.getTotalSize();

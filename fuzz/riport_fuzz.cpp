@@ -6,13 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "betolto.h"
 #include "class.h"
 #include "referencia.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* adat, std::size_t meret) {
   kimenet ki;
   fajlrendszer fs(ki);
-  fs.betolt(std::string_view(reinterpret_cast<const char*>(adat), meret));
+  betolt(fs, std::string_view(reinterpret_cast<const char*>(adat), meret));
   const std::string elotte = fa(fs.fo());
   fs.listazAkt();
   fs.getAktSize();

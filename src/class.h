@@ -6,25 +6,23 @@
 // root), its direct statistics, and the total size of everything with a trace line per directory.
 //
 // Sizes, sums and counts are 32 bits wide. Sums wrap modulo 2^32; each report says whether it shows
-// a value signed or unsigned.
+// a value signed or unsigned. The reports only read the tree: several may run at once.
 //
-// Entries are owned by their file system and released with it, all at once. Each directory links
-// its entries in a list, so that adding one never moves or copies anything, and nothing walks the
-// tree recursively: the description decides how deep it is. The total-size walk keeps its way back
-// up in the tree itself, so the reports are for one thread at a time, like the rest of the model.
-//
-// What an entry costs is what limits the size of a tree: 24 bytes for a file, 32 for a directory,
-// plus its name rounded up to 8 bytes.
+// Entries are owned by their file system and released with it, all at once. Nothing walks the tree
+// recursively: the description decides how deep it is.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
 #include "arena.h"
 #include "kimenet.h"
-#include "rekordfolyam.h"
+
+class directory;
 
 class bejegyzes {
  public:
@@ -35,15 +33,12 @@ class bejegyzes {
 
   std::string getNev() const { return std::string(nev()); }
   // The name as stored, without a copy; valid as long as the file system.
-  std::string_view nev() const {
-    return {reinterpret_cast<const char*>(this) - _nevHossz, _nevHossz};
-  }
+  std::string_view nev() const { return {nevEleje(), nevHossz()}; }
 
   // `D` for a directory, `F` for a file.
   virtual tipus getTip() const = 0;
-
   // The same as `getTip() == D`, without a call: the reports ask it of every entry they visit.
-  bool konyvtar() const { return _konyvtar; }
+  bool konyvtar() const { return _konyvtar != 0; }
 
   // The entry's direct size. A file returns its size. A directory returns the sum, modulo 2^32, of
   // the sizes of the files it holds directly, and writes its statistics block to `ki`.
@@ -51,64 +46,88 @@ class bejegyzes {
 
   // The size of everything the entry holds, modulo 2^32. A file returns its size. A directory
   // writes a trace line with its total, shown unsigned, to `ki` for every directory of its subtree,
-  // each after those of the directories below it, and returns its total read as signed. It needs
-  // no memory beyond the output's, however deep the tree; it changes links of the subtree while it
-  // runs and puts them back before it returns or throws, so nothing else may read the tree then.
+  // each after those of the directories below it, and returns its total read as signed.
   virtual std::int32_t getTotalSize(kimenet& ki) const = 0;
 
  protected:
-  // The name has been copied right before the object by the file system's arena.
-  bejegyzes(std::string_view nev, tipus t)
-      : _nevHossz(static_cast<std::uint32_t>(nev.size()) & arena::leghosszabbNev),
-        _konyvtar(t == D) {}
+  // An entry is built only by its file system, on `helye(t, nev.size())` bytes of its arena.
+  bejegyzes(std::string_view nev, tipus t);
   ~bejegyzes() = default;
 
+  // The fields of a kind of entry come right after the name, so they are copied in and out rather
+  // than declared: `T` stands `hol` bytes into them.
+  template <typename T>
+  T mezo(std::size_t hol) const {
+    T ertek;
+    std::memcpy(&ertek, nevEleje() + nevHossz() + hol, sizeof ertek);
+    return ertek;
+  }
+  template <typename T>
+  void mezotIr(std::size_t hol, const T& ertek) {
+    std::memcpy(reinterpret_cast<char*>(this) + (nevEleje() - cim()) + nevHossz() + hol, &ertek,
+                sizeof ertek);
+  }
+
  private:
+  friend class fajlrendszer;
   friend class directory;
 
-  bejegyzes* _kov = nullptr;  // the next entry of the directory that holds this one
-  std::uint32_t _nevHossz : 31;
-  std::uint32_t _konyvtar : 1;
+  // How an entry lies in its arena: the object (its virtual table pointer and one byte that holds
+  // its kind and its name's length, or `hosszuNev`), the length as four more bytes for a long
+  // name, the name, then the fields of its kind, with no padding until the end.
+  static constexpr std::size_t fejMeret = sizeof(void*) + 1;
+  static constexpr std::uint8_t hosszuNev = 127;
+  // The bytes that an entry of kind `t` with a name of `nevHossz` bytes takes in its arena.
+  static std::size_t helye(tipus t, std::size_t nevHossz) {
+    const std::size_t mezok =
+        t == D ? sizeof(const bejegyzes*) + sizeof(std::uint32_t) : sizeof(std::int32_t);
+    const std::size_t hossz =
+        fejMeret + (nevHossz >= hosszuNev ? sizeof(std::uint32_t) : 0) + nevHossz + mezok;
+    return (hossz + arena::igazitas - 1) / arena::igazitas * arena::igazitas;
+  }
+  std::size_t helye() const { return helye(konyvtar() ? D : F, nevHossz()); }
+
+  const char* cim() const { return reinterpret_cast<const char*>(this); }
+  const char* fej() const { return cim() + sizeof(void*); }
+  std::size_t nevHossz() const {
+    if (_rovidNev != hosszuNev) return _rovidNev;
+    std::uint32_t hossz;
+    std::memcpy(&hossz, fej() + 1, sizeof hossz);
+    return hossz;
+  }
+  const char* nevEleje() const {
+    return fej() + 1 + (_rovidNev == hosszuNev ? sizeof(std::uint32_t) : 0);
+  }
+
+  std::uint8_t _rovidNev : 7;
+  std::uint8_t _konyvtar : 1;
 };
 
 class file final : public bejegyzes {
  public:
   tipus getTip() const override { return F; }
-  std::int32_t getMeret(kimenet&) const override { return _meret; }
-  std::int32_t getTotalSize(kimenet&) const override { return _meret; }
+  std::int32_t getMeret(kimenet&) const override { return meret(); }
+  std::int32_t getTotalSize(kimenet&) const override { return meret(); }
+
+  // Sizes of 2^31 or more are kept bit for bit and read back negative.
+  std::int32_t meret() const { return mezo<std::int32_t>(0); }
 
  private:
   friend class fajlrendszer;
-  // Sizes of 2^31 or more are kept bit for bit and read back negative.
-  file(std::string_view nev, std::uint32_t m)
-      : bejegyzes(nev, F), _meret(static_cast<std::int32_t>(m)) {}
-
-  std::int32_t _meret;
+  file(std::string_view nev, std::uint32_t meret) : bejegyzes(nev, F) {
+    mezotIr(0, static_cast<std::int32_t>(meret));
+  }
 };
 
 class directory final : public bejegyzes {
  public:
-  // Appends `b`, which must be an entry of the same file system that no directory holds yet.
-  void hozzaad(bejegyzes* b) {
-    if (_utolso == nullptr) {
-      b->_kov = b;
-      _elsoTav = tavolsag(b);
-    } else {
-      b->_kov = _utolso->_kov;
-      _utolso->_kov = b;
-    }
-    _utolso = b;
-  }
+  // The directory's entries in the order they were added.
+  class tartalom;
+  tartalom tartalma() const;
 
-  // The first entry, or null when the directory is empty.
-  const bejegyzes* elso() const {
-    if (_elsoTav != 0) {
-      return reinterpret_cast<const bejegyzes*>(cim(this) + _elsoTav * lepes);
-    }
-    return _utolso == nullptr ? nullptr : _utolso->_kov;
-  }
-  // The entry after `b`, or null when `b` is the last.
-  const bejegyzes* utana(const bejegyzes* b) const { return b == _utolso ? nullptr : b->_kov; }
+  // Appends `b`, which must be the entry that the file system created last: a directory is filled
+  // in one go, before its file system creates any entry for another.
+  void hozzaad(bejegyzes* b);
 
   tipus getTip() const override { return D; }
   std::int32_t getMeret(kimenet& ki) const override;
@@ -119,29 +138,73 @@ class directory final : public bejegyzes {
 
  private:
   friend class fajlrendszer;
-  explicit directory(std::string_view nev) : bejegyzes(nev, D) {}
-
-  class bejaras;
-
-  static std::intptr_t cim(const bejegyzes* b) { return reinterpret_cast<std::intptr_t>(b); }
-  static constexpr auto lepes = static_cast<std::intptr_t>(arena::igazitas);
-  // How far `elso` stands from the directory, in steps of the arena's alignment, or 0 when that
-  // does not fit in 32 bits.
-  std::int32_t tavolsag(const bejegyzes* elso) const {
-    const std::intptr_t tav = (cim(elso) - cim(this)) / lepes;
-    return tav >= INT32_MIN && tav <= INT32_MAX ? static_cast<std::int32_t>(tav) : 0;
+  explicit directory(std::string_view nev) : bejegyzes(nev, D) {
+    mezotIr(elsoHelye, static_cast<const bejegyzes*>(nullptr));
+    mezotIr(darabHelye, std::uint32_t{0});
   }
 
-  // Where the first entry stands, as `tavolsag` gives it. A directory's entries are placed long
-  // after it, when its own section is read, so a walk would otherwise wait for memory twice on
-  // entering it: once for the last entry and once for the first. It fills what would be padding
-  // after the base's fields. The total-size walk borrows it; see `getTotalSize`.
-  std::int32_t _elsoTav = 0;
-  // The entries form a ring through their `_kov` links, entered at the last one: appending needs
-  // no walk, and a directory needs one pointer rather than two.
-  bejegyzes* _utolso = nullptr;
+  // The entry after `b` in the run that holds it; there must be one.
+  static const bejegyzes* utana(const bejegyzes* b) {
+    return reinterpret_cast<const bejegyzes*>(arena::folytatas(b->cim() + b->helye()));
+  }
+
+  // Its fields: where the run of its entries starts in the arena, and how many there are.
+  static constexpr std::size_t elsoHelye = 0;
+  static constexpr std::size_t darabHelye = sizeof(const bejegyzes*);
 };
-static_assert(sizeof(directory) == 32, "the first entry's offset fits in the base's padding");
+
+class directory::tartalom {
+ public:
+  class iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = bejegyzes;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const bejegyzes*;
+    using reference = const bejegyzes&;
+
+    iterator() = default;
+    const bejegyzes& operator*() const { return *_b; }
+    const bejegyzes* operator->() const { return _b; }
+    iterator& operator++() {
+      if (--_maradt != 0) _b = utana(_b);
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator regi = *this;
+      ++*this;
+      return regi;
+    }
+    bool operator==(const iterator& m) const { return _maradt == m._maradt; }
+
+    // How many entries are left from this one on.
+    std::uint32_t maradt() const { return _maradt; }
+
+   private:
+    friend class tartalom;
+    friend class directory;
+    iterator(const bejegyzes* b, std::uint32_t maradt) : _b(b), _maradt(maradt) {}
+
+    const bejegyzes* _b = nullptr;
+    std::uint32_t _maradt = 0;
+  };
+
+  iterator begin() const { return {_elso, _darab}; }
+  iterator end() const { return {}; }
+  bool empty() const { return _darab == 0; }
+  std::uint32_t size() const { return _darab; }
+
+ private:
+  friend class directory;
+  tartalom(const bejegyzes* elso, std::uint32_t darab) : _elso(elso), _darab(darab) {}
+
+  const bejegyzes* _elso;
+  std::uint32_t _darab;
+};
+
+inline directory::tartalom directory::tartalma() const {
+  return {mezo<const bejegyzes*>(elsoHelye), mezo<std::uint32_t>(darabHelye)};
+}
 
 // What the program says on standard error when memory runs out, while loading or reporting.
 inline constexpr std::string_view nincsMemoria =
@@ -157,33 +220,26 @@ class fajlrendszer {
   // Loads the description in the file named `fname`, once. When the file cannot be opened or read,
   // writes "Problema van <fname> fajllal" and ends the process with status 1; when memory runs out,
   // says so on standard error and ends it with status 1. A load that stops early on a malformed
-  // record keeps what it read and says where it stopped on standard error.
+  // record keeps what it read and says where it stopped on standard error. The loader defines it.
   void feltolt(const std::string& fname);
-
-  // Loads the description held in `adat`, once; the same as `feltolt` without the file and the
-  // exit.
-  betoltes betolt(std::string_view adat, std::size_t koteg = rekordfolyam::alapKoteg);
-  // Loads the description read from `fd`, `blokk` bytes at a time, once. Throws std::bad_alloc when
-  // memory runs out. `koteg` is the size of the batches in which records are read ahead.
-  betoltes betolt(int fd, std::size_t blokk, std::size_t koteg = rekordfolyam::alapKoteg);
 
   std::int32_t getTotalSize() const;
   std::int32_t getAktSize() const;
   void listazAkt() const;
 
-  // Creates an entry that no directory holds yet. The file system owns it. `olvashato` bytes from
-  // the name's start may be read, when that is more than the name; see `arena::nevvel`.
-  directory* ujKonyvtar(std::string_view nev, std::size_t olvashato = 0);
-  file* ujFajl(std::string_view nev, std::uint32_t meret, std::size_t olvashato = 0);
+  // Marks the file system loaded; returns false when it was already, and then nothing may be added.
+  bool betoltesKezdete();
+
+  // Creates an entry that no directory holds yet. The file system owns it.
+  directory* ujKonyvtar(std::string_view nev);
+  file* ujFajl(std::string_view nev, std::uint32_t meret);
 
   const directory& fo() const { return *_fo; }
-  kimenet& kimenete() const { return _ki; }
   directory& fo() { return *_fo; }
+  kimenet& kimenete() const { return _ki; }
 
  private:
-  bool elsoBetoltes();
-  std::function<bool()> elotolto();
-  betoltes beolvas(rekordfolyam& be);
+  void* helyet(bejegyzes::tipus t, std::string_view nev);
 
   kimenet& _ki;
   arena _tar;

@@ -8,7 +8,6 @@
 // being taken for success.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -30,49 +29,29 @@ class kimenet {
     _hossz += s.size();
   }
 
-  // Plain decimal, with a minus sign for negative values.
-  void szam(std::int32_t n) {
-    char jegyek[16];
-    ir({jegyek, static_cast<std::size_t>(tizes(jegyek, n) - jegyek)});
+  // A number in plain decimal, with a minus sign when negative.
+  void elojeles(std::int32_t n) {
+    char jegyek[szamHelye];
+    ir({jegyek, static_cast<std::size_t>(elojeles(jegyek, n) - jegyek)});
   }
 
-  // Writes `n` in plain decimal at `p` and returns the end of the digits. Writes up to 10 bytes,
-  // some of them past the end it returns: the caller has room for 10.
-  static char* tizes(char* p, std::uint32_t n) {
-    if (n >= 100'000'000) {
-      const std::uint32_t elol = n / 100'000'000;
-      if (elol >= 10) *p++ = static_cast<char>('0' + elol / 10);
-      *p++ = static_cast<char>('0' + elol % 10);
-      const std::uint64_t jegyek = nyolcJegy(n % 100'000'000) | egyesek * '0';
-      std::memcpy(p, &jegyek, sizeof jegyek);
-      return p + 8;
-    }
-    // A single digit, such as the 0 of every empty directory, needs no more.
-    if (n < 10) {
-      *p = static_cast<char>('0' + n);
-      return p + 1;
-    }
-    // Leading zeros are the low bytes that hold 0.
-    const std::uint64_t jegyek = nyolcJegy(n);
-    const int nullak = std::countr_zero(jegyek) / 8;
-    const std::uint64_t szoveg = (jegyek | egyesek * '0') >> (8 * nullak);
-    std::memcpy(p, &szoveg, sizeof szoveg);
-    return p + 8 - nullak;
-  }
-  // The same with a minus sign for negative values; writes up to 11 bytes.
-  static char* tizes(char* p, std::int32_t n) {
-    if (n < 0) *p++ = '-';
-    return tizes(p, n < 0 ? 0u - static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(n));
-  }
+  // The most bytes that `elojeles` and `elojelNelkul` write at `p`, some of them past the end that
+  // they return.
+  static constexpr std::size_t szamHelye = 11;
 
-  // Room for `n` more bytes at the end of the buffer, which grows if it is smaller than that. The
-  // caller writes a line of up to `n - 1` bytes there and passes its end to `lezar`, which ends it:
-  // a line put together from several pieces checks the room once instead of once per piece.
-  char* hely(std::size_t n) {
-    if (n > _puffer.size() - _hossz) helyetCsinal(n);
+  // Writes `n` in plain decimal at `p` and returns the end of the digits.
+  static char* elojelNelkul(char* p, std::uint32_t n);
+  // The same with a minus sign when `n` is negative.
+  static char* elojeles(char* p, std::int32_t n);
+
+  // Room for a line of up to `n` bytes at the end of the buffer, which grows if it is smaller than
+  // that. The caller writes the line there and passes its end to `lezar`, which ends it: a line put
+  // together from several pieces checks the room once instead of once per piece.
+  char* sor(std::size_t n) {
+    if (n + 1 > _puffer.size() - _hossz) helyetCsinal(n + 1);
     return _puffer.data() + _hossz;
   }
-  // The same as `sorvege` after the line written from `hely` up to `vege`.
+  // Ends the line written from `sor` up to `vege`.
   void lezar(char* vege) {
     *vege++ = '\n';
     _hossz = static_cast<std::size_t>(vege - _puffer.data());
@@ -80,7 +59,7 @@ class kimenet {
   }
 
   // A newline that, on a terminal, reaches the screen at once.
-  void sorvege() { lezar(hely(1)); }
+  void sorvege() { lezar(sor(0)); }
 
   // Writes out what is buffered. Returns false if any write so far has failed.
   bool urit();
@@ -96,18 +75,6 @@ class kimenet {
   const std::string& hibak() const { return _hibak; }
 
  private:
-  static constexpr std::uint64_t egyesek = 0x0101010101010101;
-  // The eight decimal digits of `n`, below 10^8, as byte values from 0 to 9, the most significant
-  // in the lowest byte. The number is split in halves of four digits, the halves in pairs and the
-  // pairs in digits, each step dividing all lanes of the word at once by a multiplication.
-  static std::uint64_t nyolcJegy(std::uint32_t n) {
-    const std::uint64_t negyek = n / 10'000 | std::uint64_t{n % 10'000} << 32;
-    const std::uint64_t szazak = (negyek * 10'486) >> 20 & 0x0000007F0000007F;
-    const std::uint64_t parok = szazak | (negyek - szazak * 100) << 16;
-    const std::uint64_t tizek = (parok * 103) >> 10 & 0x000F000F000F000F;
-    return tizek | (parok - tizek * 10) << 8;
-  }
-
   void irHosszu(std::string_view s);
   void helyetCsinal(std::size_t n);
   bool irFajlba(int fd, std::string_view s);

@@ -1,4 +1,4 @@
-// Token scanning of a tree description; see leiras.h.
+// Refilling and the general token cases of the description reader; see leiras.h.
 #include "leiras.h"
 
 #include <unistd.h>
@@ -15,6 +15,10 @@ leiras::leiras(int fd, std::size_t blokk)
 // then on the data has ended for good, even if a pipe's writer could deliver more.
 bool leiras::tolt() {
   if (_fd < 0) return false;
+  if (_orzott != nullptr && _orzott->data() >= _puffer.get() &&
+      _orzott->data() < _puffer.get() + _blokk) {
+    *_orzott = _megorzott.assign(*_orzott);
+  }
   ssize_t n;
   do {
     n = ::read(_fd, _puffer.get(), _blokk);
@@ -31,13 +35,13 @@ bool leiras::tolt() {
 
 bool leiras::atugorTovabb() {
   while (tolt()) {
-    atugorPufferben();
+    _p = atugor(_p, _vege, _sor);
     if (_p != _vege) return true;
   }
   return false;
 }
 
-bool leiras::nevTovabb(std::string_view& nev) {
+token leiras::nevTovabb(std::string_view& nev) {
   _atnyulo.assign(_p, _vege);
   _p = _vege;
   while (tolt()) {
@@ -47,10 +51,10 @@ bool leiras::nevTovabb(std::string_view& nev) {
     if (_p != _vege) break;
   }
   nev = _atnyulo;
-  return true;
+  return token::rendben;
 }
 
-leiras::szam leiras::meretTovabb(std::uint32_t& meret) {
+token leiras::meretTovabb(std::uint32_t& meret) {
   const bool negativ = *_p == '-';
   if (negativ || *_p == '+') ++_p;
   std::uint64_t ertek = 0;
@@ -66,12 +70,12 @@ leiras::szam leiras::meretTovabb(std::uint32_t& meret) {
   } while (_p == _vege && tolt());
   if (!voltJegy) {
     meret = 0;
-    return szam::hibas;
+    return token::hibas;
   }
   if (ertek > UINT32_MAX) {
     meret = UINT32_MAX;
-    return szam::hibas;
+    return token::hibas;
   }
   meret = static_cast<std::uint32_t>(negativ ? 0 - ertek : ertek);
-  return szam::rendben;
+  return token::rendben;
 }

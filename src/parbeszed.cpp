@@ -10,10 +10,10 @@ void jelentes(const fajlrendszer& c) {
   // Each size is computed, with the report that computing it writes, before its label is written.
   const std::int32_t aktMeret = c.getAktSize();
   ki.ir("\nFokonyvtar merete: ");
-  ki.szam(aktMeret);
+  ki.elojeles(aktMeret);
   ki.sorvege();
   const std::int32_t m = c.getTotalSize();
   ki.ir("Fajlrendszer teljes merete (alkonyvtarakkal egyutt): ");
-  ki.szam(m);
+  ki.elojeles(m);
   ki.sorvege();
 }

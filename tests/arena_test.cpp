@@ -1,67 +1,44 @@
-// The entry arena while another thread faults in its memory ahead of it: every name placed must
-// read back intact, whatever the two threads' timing.
+// The entry arena: rooms of every size, across many blocks and past rooms larger than a block,
+// read back in order through the continuation marks, each holding what was written to it.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <string>
-#include <string_view>
-#include <thread>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "arena.h"
 
 namespace {
 
-TEST(Arena, ElotoltesSemmitNemRontEl) {
+TEST(Arena, SorbanAJeleken) {
   arena tar;
-  // Nothing to fault in before the arena has a block.
-  EXPECT_FALSE(tar.elotolt(2 << 20));
-
-  std::atomic<bool> kesz = false;
-  std::thread elotolto([&] {
-    while (!kesz.load(std::memory_order_relaxed)) tar.elotolt(1 << 20);
-  });
-  // Enough names to reach the largest blocks, of lengths that leave every kind of padding, and now
-  // and then one longer than the stretch the arena faults in at a time.
-  std::vector<std::pair<const char*, std::string>> nevek;
-  for (int i = 0; i < 2'000'000; ++i) {
-    const int hossz = i % 100'003 == 7 ? 300'000 + i : i % 41;
-    std::string nev(static_cast<std::size_t>(hossz), static_cast<char>('a' + i % 26));
-    nev += std::to_string(i);
-    const auto* hely = static_cast<const char*>(tar.nevvel(nev, 24));
-    nevek.emplace_back(hely, std::move(nev));
+  // Room sizes in steps of the alignment, now and then one larger than the blocks the arena takes
+  // at first, or than any it takes.
+  std::vector<std::size_t> meretek;
+  for (std::size_t i = 0; i < 300'000; ++i) {
+    std::size_t m = arena::igazitas * (2 + i % 13);
+    if (i % 50'000 == 7) m = 100 * 1024 * 1024 + arena::igazitas * i;
+    if (i % 1'000 == 3) m = 60 * 1024;
+    meretek.push_back(m);
   }
-  kesz = true;
-  elotolto.join();
-  for (const auto& [hely, nev] : nevek) {
-    ASSERT_EQ(std::string_view(hely - nev.size(), nev.size()), nev);
+  const char* elso = nullptr;
+  for (std::size_t i = 0; i < meretek.size(); ++i) {
+    auto* p = static_cast<char*>(tar.uj(meretek[i]));
+    ASSERT_EQ(reinterpret_cast<std::uintptr_t>(p) % arena::igazitas, 0u);
+    // The first eight bytes are never zero in a room that is in use.
+    const std::uint64_t jel = i + 1;
+    std::memcpy(p, &jel, sizeof jel);
+    std::memset(p + sizeof jel, static_cast<int>(i % 251), meretek[i] - sizeof jel);
+    if (i == 0) elso = p;
   }
-}
-
-// Names that may be read past their end are copied in one fixed-size move where both sides allow.
-// Entries of every name length, from a source with room to read on, fill several blocks: each name
-// must read back intact, and nothing may be written past a block, which the sanitizer build checks.
-// The smallest entries leave a block least room at its end.
-TEST(Arena, RovidNevekEgyLepesben) {
-  const std::string forras(256, 'x');
-  for (const std::size_t leghosszabb : {std::size_t{40}, std::size_t{8}}) {
-    arena tar;
-    std::vector<std::pair<const char*, std::string>> nevek;
-    for (std::size_t i = 0; i < 200'000; ++i) {
-      std::string nev = std::to_string(i);
-      for (std::size_t k = 0; nev.size() < i % (leghosszabb + 1); ++k) {
-        nev += static_cast<char>('a' + (i + k) % 26);
-      }
-      nev.resize(i % (leghosszabb + 1));
-      const std::string sor = nev + forras;
-      const std::size_t meret = leghosszabb == 8 ? 8 : 8 * (1 + i % 4);
-      const auto* hely = static_cast<const char*>(
-          tar.nevvel(std::string_view(sor).substr(0, nev.size()), meret, sor.size()));
-      nevek.emplace_back(hely, std::move(nev));
-    }
-    for (const auto& [hely, nev] : nevek) {
-      ASSERT_EQ(std::string_view(hely - nev.size(), nev.size()), nev);
-    }
+  const char* p = elso;
+  for (std::size_t i = 0; i < meretek.size(); ++i) {
+    if (i != 0) p = arena::folytatas(p);
+    std::uint64_t jel;
+    std::memcpy(&jel, p, sizeof jel);
+    ASSERT_EQ(jel, i + 1);
+    ASSERT_EQ(static_cast<unsigned char>(p[meretek[i] - 1]), i % 251) << i;
+    p += meretek[i];
   }
 }
 

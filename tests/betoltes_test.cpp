@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "betolto.h"
 #include "class.h"
 #include "referencia.h"
 
@@ -88,11 +89,10 @@ const eset esetek[] = {
 };
 
 // Loads from memory, reading records ahead in batches of `koteg` bytes.
-std::string betoltve(std::string_view leiras, betoltes& eredmeny,
-                     std::size_t koteg = rekordfolyam::alapKoteg) {
+std::string betoltve(std::string_view leiras, betoltes& eredmeny, std::size_t koteg = alapKoteg) {
   kimenet ki;
   fajlrendszer fs(ki);
-  eredmeny = fs.betolt(leiras, koteg);
+  eredmeny = betolt(fs, leiras, koteg);
   return fa(fs.fo());
 }
 
@@ -103,7 +103,7 @@ std::string blokkonkent(const std::string& leiras, std::size_t blokk, betoltes& 
   lseek(fd, 0, SEEK_SET);
   kimenet ki;
   fajlrendszer fs(ki);
-  eredmeny = fs.betolt(fd, blokk, blokk);
+  eredmeny = betolt(fs, fd, blokk, blokk);
   close(fd);
   return fa(fs.fo());
 }
@@ -120,7 +120,7 @@ TEST(Betoltes, Tablazat) {
     SCOPED_TRACE(testing::PrintToString(e.leiras));
     betoltes eredmeny;
     // Batches of one byte hand each record over on its own, most of them from the second thread.
-    for (const std::size_t koteg : {rekordfolyam::alapKoteg, std::size_t{1}, std::size_t{16}}) {
+    for (const std::size_t koteg : {alapKoteg, std::size_t{1}, std::size_t{16}}) {
       EXPECT_EQ(betoltve(e.leiras, eredmeny, koteg), e.fa) << "batches of " << koteg;
       EXPECT_EQ(eredmeny.vege, e.vege);
       EXPECT_EQ(eredmeny.sor, e.sor);
@@ -139,8 +139,8 @@ TEST(Betoltes, Tablazat) {
 TEST(Betoltes, CsakEgyszer) {
   kimenet ki;
   fajlrendszer fs(ki);
-  EXPECT_EQ(fs.betolt("F a 1").vege, betoltes::teljes);
-  EXPECT_EQ(fs.betolt("F b 2").vege, betoltes::marFeltoltve);
+  EXPECT_EQ(betolt(fs, "F a 1").vege, betoltes::teljes);
+  EXPECT_EQ(betolt(fs, "F b 2").vege, betoltes::marFeltoltve);
   EXPECT_EQ(fa(fs.fo()), "F:a=1");
 }
 
@@ -148,7 +148,7 @@ TEST(Betoltes, CsakEgyszer) {
 TEST(Betoltes, MasodikFeltoltes) {
   kimenet ki;
   fajlrendszer fs(ki);
-  fs.betolt("F a 1");
+  betolt(fs, "F a 1");
   fs.feltolt("/nincs/ilyen/fajl");
   EXPECT_EQ(ki.hibak(), "A falrendszer mar fel van toltve, nem irhato felul!\n");
   EXPECT_EQ(ki.tartalom(), "");
@@ -159,7 +159,7 @@ TEST(Betoltes, OlvasasiHiba) {
   const int mappa = open("/", O_RDONLY | O_CLOEXEC);  // opens, but cannot be read
   kimenet ki;
   fajlrendszer fs(ki);
-  EXPECT_EQ(fs.betolt(mappa, 16).vege, betoltes::olvasasiHiba);
+  EXPECT_EQ(betolt(fs, mappa, 16).vege, betoltes::olvasasiHiba);
   close(mappa);
 }
 
@@ -291,7 +291,7 @@ TEST(Betoltes, HosszuNev) {
   const std::string hosszu(3 << 20, 'n');
   kimenet ki;
   fajlrendszer fs(ki);
-  ASSERT_EQ(fs.betolt("F a 1 D " + hosszu + " F b 2").vege, betoltes::teljes);
+  ASSERT_EQ(betolt(fs, "F a 1 D " + hosszu + " F b 2").vege, betoltes::teljes);
   EXPECT_EQ(fa(fs.fo()), "F:a=1 D:" + hosszu + "[] F:b=2");
 }
 
@@ -303,7 +303,7 @@ TEST(Betoltes, MelyLanc) {
   leiras += "F f 3";
   kimenet ki;
   fajlrendszer fs(ki);
-  ASSERT_EQ(fs.betolt(leiras).vege, betoltes::teljes);
+  ASSERT_EQ(betolt(fs, leiras).vege, betoltes::teljes);
   EXPECT_EQ(fs.getTotalSize(), 3);
   std::string_view kimenet = ki.tartalom();
   EXPECT_EQ(std::count(kimenet.begin(), kimenet.end(), '*'), 5 * (melyseg + 1));
@@ -317,7 +317,7 @@ TEST(Betoltes, SzelesGyoker) {
   for (int i = 0; i < szelesseg; ++i) leiras += "F f" + std::to_string(i) + " 4295\n";
   kimenet ki;
   fajlrendszer fs(ki);
-  ASSERT_EQ(fs.betolt(leiras).vege, betoltes::teljes);
+  ASSERT_EQ(betolt(fs, leiras).vege, betoltes::teljes);
   // 4295 * 1000000 wraps modulo 2^32 to 32704.
   EXPECT_EQ(fs.getAktSize(), 32704);
   EXPECT_EQ(ki.tartalom(),

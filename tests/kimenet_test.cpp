@@ -25,9 +25,9 @@ struct ketszer {
   std::string& vart;
 
   void sor(std::string_view eleje, std::uint32_t n) {
-    char* p = ki.hely(eleje.size() + 10 + 1);
+    char* p = ki.sor(eleje.size() + kimenet::szamHelye);
     std::memcpy(p, eleje.data(), eleje.size());
-    char* vege = kimenet::tizes(p + eleje.size(), n);
+    char* vege = kimenet::elojelNelkul(p + eleje.size(), n);
     vart.append(p, static_cast<std::size_t>(vege - p)) += '\n';
     ki.lezar(vege);
   }

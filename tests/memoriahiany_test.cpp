@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "betolto.h"
 #include "class.h"
 #include "parbeszed.h"
 #include "referencia.h"
@@ -91,7 +92,7 @@ std::optional<std::string> futtat(const std::string& l, long hiba, bool tartosan
   try {
     fajlrendszer c(ki);
     // Small batches, so that the records are read ahead on the second thread in many steps.
-    c.betolt(l, 4096);
+    betolt(c, l, 4096);
     jelentes(c);
     eredmeny = std::string(ki.tartalom());
   } catch (const std::bad_alloc&) {
@@ -130,7 +131,7 @@ TEST(Memoriahiany, AFaEpenMaradBejarasKozben) {
   }
   kimenet ki;
   fajlrendszer c(ki);
-  ASSERT_EQ(c.betolt(l).vege, betoltes::teljes);
+  ASSERT_EQ(betolt(c, l).vege, betoltes::teljes);
   const std::string eredetiFa = fa(c.fo());
   kimenet vart;
   elront(-1, false);

@@ -71,24 +71,23 @@ void nevet(std::string& ki, std::string_view nev) {
 std::string fa(const directory& d) {
   std::string ki;
   kimenet semmi;  // a file's size writes no report
-  // Each level: the directory, and the next of its entries to dump.
-  std::vector<std::pair<const directory*, const bejegyzes*>> verem{{&d, d.elso()}};
+  // Each level: the next entry of its directory to dump.
+  std::vector<directory::tartalom::iterator> verem{d.tartalma().begin()};
   while (!verem.empty()) {
-    auto& [szulo, kov] = verem.back();
-    const bejegyzes* b = kov;
-    if (b == nullptr) {
+    auto& kov = verem.back();
+    if (kov == directory::tartalom::iterator()) {
       verem.pop_back();
       if (!verem.empty()) ki += ']';
       continue;
     }
-    kov = szulo->utana(b);
+    const bejegyzes* b = &*kov++;
     if (!ki.empty() && ki.back() != '[') ki += ' ';
     if (b->getTip() == bejegyzes::D) {
       ki += "D:";
       nevet(ki, b->nev());
       ki += '[';
       const auto* alkonyvtar = static_cast<const directory*>(b);
-      verem.emplace_back(alkonyvtar, alkonyvtar->elso());
+      verem.push_back(alkonyvtar->tartalma().begin());
     } else {
       ki += "F:";
       nevet(ki, b->nev());

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "betolto.h"
 #include "class.h"
 
 // Loads `adat` into the empty `fs` the straightforward way: formatted extraction of a character,

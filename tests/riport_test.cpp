@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "betolto.h"
 #include "class.h"
 
 namespace {
@@ -58,9 +59,9 @@ TEST(Riport, Tablazat) {
     SCOPED_TRACE(e.leiras);
     kimenet listazas, statisztika, nyomkovetes;
     fajlrendszer fs1(listazas), fs2(statisztika), fs3(nyomkovetes);
-    fs1.betolt(e.leiras);
-    fs2.betolt(e.leiras);
-    fs3.betolt(e.leiras);
+    betolt(fs1, e.leiras);
+    betolt(fs2, e.leiras);
+    betolt(fs3, e.leiras);
     fs1.listazAkt();
     EXPECT_EQ(listazas.tartalom(), e.listazas);
     EXPECT_EQ(fs2.getAktSize(), e.aktMeret);
@@ -85,8 +86,8 @@ TEST(Riport, KerdesekBetoltesElott) {
 TEST(Riport, NevekBajtonkent) {
   kimenet ki;
   fajlrendszer fs(ki);
-  fs.betolt("F \xff\x01\0x 1"s);
-  EXPECT_EQ(fs.fo().elso()->getNev(), "\xff\x01\0x"s);
+  betolt(fs, "F \xff\x01\0x 1"s);
+  EXPECT_EQ(fs.fo().tartalma().begin()->getNev(), "\xff\x01\0x"s);
   fs.listazAkt();
   EXPECT_EQ(ki.tartalom(), "Directory neve: \\\nTartalma:\nF \xff\x01\0x\t1\n"s);
 }
@@ -112,14 +113,14 @@ TEST(Riport, Szamok) {
     std::memset(kapott, '#', sizeof kapott);
     const std::string_view v(
         vart, static_cast<std::size_t>(std::to_chars(vart, vart + 16, u).ptr - vart));
-    char* vege = kimenet::tizes(kapott, u);
+    char* vege = kimenet::elojelNelkul(kapott, u);
     ASSERT_EQ(std::string_view(kapott, static_cast<std::size_t>(vege - kapott)), v) << u;
     ASSERT_EQ(kapott[10], '#') << u;
     const auto n = static_cast<std::int32_t>(u);
     std::memset(kapott, '#', sizeof kapott);
     const std::string_view w(
         vart, static_cast<std::size_t>(std::to_chars(vart, vart + 16, n).ptr - vart));
-    vege = kimenet::tizes(kapott, n);
+    vege = kimenet::elojeles(kapott, n);
     ASSERT_EQ(std::string_view(kapott, static_cast<std::size_t>(vege - kapott)), w) << n;
     ASSERT_EQ(kapott[11], '#') << n;
   }
@@ -154,7 +155,7 @@ TEST(Riport, NevekMindenHosszal) {
   {
     kimenet ki(fd, false);
     fajlrendszer fs(ki);
-    ASSERT_EQ(fs.betolt(leiras).vege, betoltes::teljes);
+    ASSERT_EQ(betolt(fs, leiras).vege, betoltes::teljes);
     fs.listazAkt();
     fs.getTotalSize();
     ASSERT_TRUE(ki.urit());

@@ -1,0 +1,109 @@
+// The loader; see betolto.h.
+#include "betolto.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <deque>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "class.h"
+#include "rekordfolyam.h"
+
+namespace {
+
+// Asks for the memory that adding the first entry of `d` writes: its fields, after its name.
+void elore(const directory* d) {
+  const auto* p = reinterpret_cast<const char*>(d);
+  __builtin_prefetch(p, 1);
+  __builtin_prefetch(p + 64, 1);
+}
+
+// Builds the tree from the records of `be` into `fs`.
+betoltes beolvas(fajlrendszer& fs, rekordfolyam& be) {
+  // A directory is filled a whole level of the tree after it was created, long after its memory
+  // has left the cache, so the one a few sections ahead is asked for early.
+  constexpr std::size_t elorebb = 4;
+  std::deque<directory*> varo;
+  directory* akt = &fs.fo();
+  rekord r;
+  while (be.kovetkezo(r)) {
+    switch (r.tip) {
+      case 'D': {
+        directory* d = fs.ujKonyvtar(r.nev);
+        varo.push_back(d);
+        akt->hozzaad(d);
+        break;
+      }
+      case 'F':
+        akt->hozzaad(fs.ujFajl(r.nev, r.meret));
+        break;
+      default:
+        if (!varo.empty()) {
+          akt = varo.front();
+          varo.pop_front();
+          if (varo.size() > elorebb) elore(varo[elorebb]);
+        }
+        break;
+    }
+  }
+  return be.eredmeny();
+}
+
+}  // namespace
+
+betoltes betolt(fajlrendszer& fs, std::string_view adat, std::size_t koteg) {
+  if (!fs.betoltesKezdete()) return {betoltes::marFeltoltve};
+  rekordfolyam rekordok(leiras(adat), koteg);
+  return beolvas(fs, rekordok);
+}
+
+betoltes betolt(fajlrendszer& fs, int fd, std::size_t blokk, std::size_t koteg) {
+  if (!fs.betoltesKezdete()) return {betoltes::marFeltoltve};
+  rekordfolyam rekordok(leiras(fd, blokk), koteg);
+  return beolvas(fs, rekordok);
+}
+
+void fajlrendszer::feltolt(const std::string& fname) {
+  if (!betoltesKezdete()) {
+    _ki.hiba("A falrendszer mar fel van toltve, nem irhato felul!\n");
+    return;
+  }
+  // A name with a NUL byte in it names no file; the system would see only its first part.
+  const int fd =
+      fname.find('\0') == std::string::npos ? ::open(fname.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+  betoltes eredmeny{betoltes::olvasasiHiba};
+  if (fd >= 0) {
+    // The stream outlives the handler, which ends the process: leaving the stream's scope would
+    // wait for its reading thread, which may be blocked on a pipe that never ends.
+    std::optional<rekordfolyam> rekordok;
+    try {
+      rekordok.emplace(leiras(fd, olvasasiBlokk));
+      eredmeny = beolvas(*this, *rekordok);
+    } catch (const std::bad_alloc&) {
+      _ki.hiba(nincsMemoria);
+      _ki.kilep(1);
+    }
+    ::close(fd);
+  }
+  switch (eredmeny.vege) {
+    case betoltes::teljes:
+    case betoltes::marFeltoltve:
+      return;
+    case betoltes::hibasMeret:
+    case betoltes::csonka: {
+      const std::string uzenet = "Hibas bejegyzes a(z) " + fname + " fajl " +
+                                 std::to_string(eredmeny.sor) +
+                                 ". soraban, a beolvasas itt megallt\n";
+      _ki.hiba(uzenet);
+      return;
+    }
+    case betoltes::olvasasiHiba:
+      _ki.ir("Problema van ");
+      _ki.ir(fname);
+      _ki.ir(" fajllal\n");
+      _ki.kilep(1);
+  }
+}

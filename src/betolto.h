@@ -1,0 +1,37 @@
+// The loader: a tree description, in memory or in a file, to the entries of a file system.
+//
+// The records, in file order: "D name" adds a directory to the directory being filled and queues
+// it, "F name size" adds a file, "# name" starts filling the next queued directory. The root is
+// filled first. A record that could not be read whole still takes effect, and the load ends with
+// it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+class fajlrendszer;
+
+// How a load ended; `sor` is the line of the record at which it stopped early.
+struct betoltes {
+  enum allapot {
+    teljes,        // every record was read
+    hibasMeret,    // a size had no digits or was out of range
+    csonka,        // the data ended before a record's name or size
+    olvasasiHiba,  // reading the file failed
+    marFeltoltve,  // the file system had been loaded before; nothing was read
+  };
+  allapot vege = teljes;
+  std::uint64_t sor = 0;
+};
+
+// Bytes of records that the reading thread hands over at a time, unless the caller asks for
+// another size.
+inline constexpr std::size_t alapKoteg = 64 * 1024;
+// Bytes read from a description file at a time.
+inline constexpr std::size_t olvasasiBlokk = 256 * 1024;
+
+// Loads the description held in `adat` into `fs`, once. Throws std::bad_alloc when memory runs out.
+betoltes betolt(fajlrendszer& fs, std::string_view adat, std::size_t koteg = alapKoteg);
+// Loads the description read from `fd`, `blokk` bytes at a time, into `fs`, once.
+betoltes betolt(fajlrendszer& fs, int fd, std::size_t blokk, std::size_t koteg = alapKoteg);

@@ -1,0 +1,116 @@
+// Bit tricks of the description reader and the output, each behind a name that says what it finds.
+//
+// Several bytes are handled at once in a machine word or a vector register, the first byte in the
+// lowest position. Nothing else in the program uses intrinsics or word arithmetic on bytes.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
+
+namespace bitek {
+
+// The byte `b` in every byte of a word.
+constexpr std::uint64_t mindenBajtban(std::uint8_t b) { return 0x0101010101010101 * b; }
+
+constexpr std::uint64_t legalsoNelkul(std::uint64_t x) { return x & (x - 1); }
+constexpr unsigned legalso(std::uint64_t x) { return static_cast<unsigned>(std::countr_zero(x)); }
+
+inline std::uint64_t szo(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// Whitespace as formatted extraction sees it: blank and 0x09 to 0x0D.
+constexpr bool ures(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The high bit of every byte of `w` below 0x21, and possibly of a byte right after one that is:
+// every whitespace byte is flagged, so the lowest flag is a candidate for the first.
+constexpr std::uint64_t uresJeloltek(std::uint64_t w) {
+  return (w - mindenBajtban(0x21)) & ~w & mindenBajtban(0x80);
+}
+
+// How many of the bytes of `w`, from the first, are decimal digits before the first that is not.
+constexpr unsigned jegyekSzama(std::uint64_t w) {
+  // A byte is a digit when its high nibble is 3 and adding 6 does not carry out of its low nibble.
+  // A carry between bytes can only start at a byte that is not a digit, so it cannot hide the
+  // first.
+  const std::uint64_t nemJegy =
+      ((w & mindenBajtban(0xF0)) ^ mindenBajtban(0x30)) |
+      (((w + mindenBajtban(0x06)) & mindenBajtban(0xF0)) ^ mindenBajtban(0x30));
+  const std::uint64_t jelzo =
+      (((nemJegy & mindenBajtban(0x7F)) + mindenBajtban(0x7F)) | nemJegy) & mindenBajtban(0x80);
+  return jelzo == 0 ? 8 : legalso(jelzo) / 8;
+}
+
+// The value of the first `n` (1 to 8) bytes of `w`, all digits, the first the most significant.
+constexpr std::uint64_t jegyekErteke(std::uint64_t w, unsigned n) {
+  // Shifted so that the digits fill the high bytes behind zeros, then combined in pairs, fours and
+  // eights by multiplications that add each lane to ten, a hundred or ten thousand times the next.
+  std::uint64_t x = (w & mindenBajtban(0x0F)) << (8 * (8 - n));
+  x = (x * 2561) >> 8 & 0x00FF00FF00FF00FF;
+  x = (x * 6553601) >> 16 & 0x0000FFFF0000FFFF;
+  return (x * 42949672960001) >> 32;
+}
+
+// The eight decimal digits of `n`, below 10^8, as byte values 0 to 9, the most significant in the
+// lowest byte: halves of four digits, then pairs, then digits, every lane divided at once.
+constexpr std::uint64_t nyolcJegy(std::uint32_t n) {
+  const std::uint64_t negyek = n / 10'000 | std::uint64_t{n % 10'000} << 32;
+  const std::uint64_t szazak = (negyek * 10'486) >> 20 & 0x0000007F0000007F;
+  const std::uint64_t parok = szazak | (negyek - szazak * 100) << 16;
+  const std::uint64_t tizek = (parok * 103) >> 10 & 0x000F000F000F000F;
+  return tizek | (parok - tizek * 10) << 8;
+}
+
+#if defined(__SSE2__)
+// The whitespace bytes among the 32 from `p`, one bit each.
+inline std::uint32_t uresek32(const char* p) {
+  std::uint32_t bitek = 0;
+  for (int i = 0; i < 2; ++i) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    // 0x09 to 0x0D: what stays at most 4 once 9 is taken away, with wrap-around.
+    const __m128i t = _mm_sub_epi8(b, _mm_set1_epi8('\t'));
+    const __m128i u = _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')),
+                                   _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(4)), t));
+    bitek |= static_cast<std::uint32_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(u)))
+             << (16 * i);
+  }
+  return bitek;
+}
+#endif
+
+// Copies `n` bytes. Names are short, and a call to a copy routine costs more than the copy: up to
+// 32 bytes take two moves of a fixed size that overlap in the middle, and touch no byte outside
+// either range.
+inline void rovidMasol(char* hova, const char* honnan, std::size_t n) {
+  const auto ket = [&]<std::size_t K>() {
+    char a[K], b[K];
+    std::memcpy(a, honnan, K);
+    std::memcpy(b, honnan + n - K, K);
+    std::memcpy(hova, a, K);
+    std::memcpy(hova + n - K, b, K);
+  };
+  if (n >= 16) {
+    if (n > 32) return static_cast<void>(std::memcpy(hova, honnan, n));
+    ket.template operator()<16>();
+  } else if (n >= 8) {
+    ket.template operator()<8>();
+  } else if (n >= 4) {
+    ket.template operator()<4>();
+  } else if (n != 0) {
+    hova[0] = honnan[0];
+    hova[n / 2] = honnan[n / 2];
+    hova[n - 1] = honnan[n - 1];
+  }
+}
+
+}  // namespace bitek
