@@ -39,21 +39,21 @@ struct arena::blokk {
 };
 
 arena::~arena() {
-  while (_utolso != nullptr) {
-    blokk* b = _utolso;
-    _utolso = b->elozo;
+  while (_legujabb != nullptr) {
+    blokk* b = _legujabb;
+    _legujabb = b->elozo;
     ::operator delete(static_cast<void*>(b));
   }
 }
 
 void arena::helyetKeszit(std::size_t meret) {
   const std::size_t kell = meret + jelMeret;
-  if (_utolso == nullptr || static_cast<std::size_t>(_utolso->vege - _teteje) < kell) {
+  if (_legujabb == nullptr || static_cast<std::size_t>(_legujabb->vege - _teteje) < kell) {
     const std::size_t fej = felfele(sizeof(blokk), igazitas);
     const std::size_t blokkMeret = std::max(_kovetkezo, felfele(fej + kell, lap));
     void* p = ::operator new(blokkMeret);
     char* const regiTeteje = _teteje;
-    _utolso = new (p) blokk{_utolso, static_cast<char*>(p) + blokkMeret};
+    _legujabb = new (p) blokk{_legujabb, static_cast<char*>(p) + blokkMeret};
     _teteje = static_cast<char*>(p) + fej;
     _vege = _teteje;
     if (regiTeteje != nullptr) {
@@ -64,6 +64,6 @@ void arena::helyetKeszit(std::size_t meret) {
   }
   // The page that the stretch starts in belongs to the block, also where the block begins in it.
   const auto tol = reinterpret_cast<std::uintptr_t>(_vege) / lap * lap;
-  _vege = std::min(_utolso->vege, _teteje + std::max(kell, szakasz));
+  _vege = std::min(_legujabb->vege, _teteje + std::max(kell, szakasz));
   if (_feltoltheto) _feltoltheto = feltolt(tol, reinterpret_cast<std::uintptr_t>(_vege));
 }

@@ -53,8 +53,8 @@ class arena {
 
   void helyetKeszit(std::size_t meret);
 
-  blokk* _utolso = nullptr;  // the newest block; each block links to the one before it
-  char* _teteje = nullptr;   // the first free byte of the newest block
+  blokk* _legujabb = nullptr;  // the newest block; each block links to the one before it
+  char* _teteje = nullptr;     // the first free byte of the newest block
   // How far rooms are given before `helyetKeszit` is called again: the end of what has been
   // faulted in, or of the newest block.
   char* _vege = nullptr;

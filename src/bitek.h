@@ -18,7 +18,9 @@ static_assert(std::endian::native == std::endian::little, "the first byte is the
 namespace bitek {
 
 // The byte `b` in every byte of a word.
-constexpr std::uint64_t mindenBajtban(std::uint8_t b) { return 0x0101010101010101 * b; }
+constexpr std::uint64_t mindenBajtban(std::uint8_t b) {
+  return std::uint64_t{0x0101010101010101} * b;
+}
 
 constexpr std::uint64_t legalsoNelkul(std::uint64_t x) { return x & (x - 1); }
 constexpr unsigned legalso(std::uint64_t x) { return static_cast<unsigned>(std::countr_zero(x)); }
@@ -89,7 +91,7 @@ inline std::uint32_t uresek32(const char* p) {
 #endif
 
 // Copies `n` bytes. Names are short, and a call to a copy routine costs more than the copy: up to
-// 32 bytes take two moves of a fixed size that overlap in the middle, and touch no byte outside
+// 64 bytes take two moves of a fixed size that overlap in the middle, and touch no byte outside
 // either range.
 inline void rovidMasol(char* hova, const char* honnan, std::size_t n) {
   const auto ket = [&]<std::size_t K>() {
@@ -99,8 +101,11 @@ inline void rovidMasol(char* hova, const char* honnan, std::size_t n) {
     std::memcpy(hova, a, K);
     std::memcpy(hova + n - K, b, K);
   };
-  if (n >= 16) {
-    if (n > 32) return static_cast<void>(std::memcpy(hova, honnan, n));
+  if (n > 64) {
+    std::memcpy(hova, honnan, n);
+  } else if (n >= 32) {
+    ket.template operator()<32>();
+  } else if (n >= 16) {
     ket.template operator()<16>();
   } else if (n >= 8) {
     ket.template operator()<8>();

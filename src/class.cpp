@@ -2,8 +2,9 @@
 #include "class.h"
 
 #include <algorithm>
-#include <deque>
+#include <memory>
 #include <new>
+#include <vector>
 
 #include "bitek.h"
 
@@ -67,19 +68,52 @@ static void nyomvonal(kimenet& ki, std::string_view nev, std::uint32_t osszeg) {
   ki.lezar(kimenet::elojelNelkul(p, osszeg));
 }
 
-// The walk goes down the tree and back up with a stack of its own, one level per directory on the
-// path from where it started to where it stands, rather than by recursion: the description may
-// nest directories ten million deep.
+namespace {
+
+// A stack that grows by blocks of a megabyte and never moves what it holds: a path ten million
+// levels deep costs its levels and little more.
+template <typename T>
+class verem {
+ public:
+  bool empty() const { return _darab == 0; }
+  void push(const T& x) {
+    if (_darab == _blokkok.size() * blokkban) {
+      _blokkok.push_back(std::make_unique_for_overwrite<T[]>(blokkban));
+    }
+    _blokkok[_darab / blokkban][_darab % blokkban] = x;
+    ++_darab;
+  }
+  T pop() {
+    --_darab;
+    return _blokkok[_darab / blokkban][_darab % blokkban];
+  }
+
+ private:
+  static constexpr std::size_t blokkban = (std::size_t{1} << 20) / sizeof(T);
+  std::vector<std::unique_ptr<T[]>> _blokkok;
+  std::size_t _darab = 0;
+};
+
+}  // namespace
+
+// The walk goes down the tree and back up with a stack of its own rather than by recursion: the
+// description may nest directories ten million deep. A level of the stack is a directory around the
+// one the walk is in. Most levels of a deep path are directories whose last entry the walk is in,
+// with no files before it, and keep only the directory: the memory a path takes is what its walk
+// costs.
 std::int32_t directory::getTotalSize(kimenet& ki) const {
-  // A directory around the one the walk is in: how many of its entries are left, from the one the
-  // walk is in on, and its sum so far.
-  struct szint {
-    const directory* d;
+  // A directory around the one the walk is in, and in the lowest bit of its address, which is 0
+  // for any entry, whether `tobbi` holds a level for it too.
+  verem<std::uintptr_t> ut;
+  // For those levels: how many of the directory's entries are left, from the one the walk is in
+  // on, and its sum so far.
+  struct allas {
     std::uint32_t maradt;
     std::uint32_t osszeg;
   };
-  static_assert(sizeof(szint) <= 16, "the walk keeps at most 16 bytes per level of depth");
-  std::deque<szint> kulso;
+  verem<allas> tobbi;
+  static_assert(sizeof(std::uintptr_t) + sizeof(allas) <= 16,
+                "the walk keeps at most 16 bytes per level of depth");
   const directory* d = this;
   tartalom::iterator b = tartalma().begin();
   std::uint32_t s = 0;
@@ -88,17 +122,18 @@ std::int32_t directory::getTotalSize(kimenet& ki) const {
   for (;;) {
     if (b == tartalom::iterator()) {
       nyomvonal(ki, d->nev(), s);
-      if (kulso.empty()) return static_cast<std::int32_t>(s);
-      const szint fel = kulso.back();
-      kulso.pop_back();
-      b = tartalom::iterator(d, fel.maradt);
-      d = fel.d;
-      s += fel.osszeg;
+      if (ut.empty()) return static_cast<std::int32_t>(s);
+      const std::uintptr_t fel = ut.pop();
+      const allas a = (fel & 1) != 0 ? tobbi.pop() : allas{1, 0};
+      b = tartalom::iterator(d, a.maradt);
+      d = reinterpret_cast<const directory*>(fel & ~std::uintptr_t{1});
+      s += a.osszeg;
     } else if (b->konyvtar()) {
-      const auto& al = static_cast<const directory&>(*b);
-      kulso.push_back({d, b.maradt(), s});
-      d = &al;
-      b = al.tartalma().begin();
+      const bool csakEz = b.maradt() == 1 && s == 0;
+      ut.push(reinterpret_cast<std::uintptr_t>(d) | (csakEz ? 0 : 1));
+      if (!csakEz) tobbi.push({b.maradt(), s});
+      d = &static_cast<const directory&>(*b);
+      b = d->tartalma().begin();
       s = 0;
       continue;
     } else {

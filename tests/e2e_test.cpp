@@ -20,10 +20,10 @@
 
 extern char** environ;
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define CIMTER_SANITIZER 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define CIMTER_SANITIZER 1
 #endif
 #endif
@@ -305,7 +305,7 @@ TEST_F(E2E, OlvasasiHibak) {
 // Out of memory while loading: a message and status 1, not an abort.
 TEST_F(E2E, CimterKorlat) {
 #if CIMTER_SANITIZER
-  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
 #endif
   // Ten million directories from 30 MB: some 400 MB of tree, twice the limit.
   std::string nagy;

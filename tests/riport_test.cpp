@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "betolto.h"
@@ -165,6 +166,32 @@ TEST(Riport, NevekMindenHosszal) {
   close(fd);
   ASSERT_GT(kiirt.size(), 2u * 64 * 1024);
   EXPECT_TRUE(kiirt == listazas + nyomkovetes);
+}
+
+// The reports only read the tree: two threads that each ask all three questions of the same tree at
+// once, into their own output, both write exactly what one thread alone writes. The
+// ThreadSanitizer build checks that nothing is shared that should not be.
+TEST(Riport, KetSzalEgyszerre) {
+  std::string leiras;
+  for (int i = 0; i < 2000; ++i)
+    leiras += "D d" + std::to_string(i) + " F f " + std::to_string(i) + " ";
+  for (int i = 0; i < 2000; ++i) leiras += "# d" + std::to_string(i) + " D e # e F g 1 ";
+  kimenet ki;
+  fajlrendszer fs(ki);
+  ASSERT_EQ(betolt(fs, leiras).vege, betoltes::teljes);
+  const auto kerdez = [&fs](kimenet& k) {
+    fs.fo().listaz(k);
+    fs.fo().getMeret(k);
+    fs.fo().getTotalSize(k);
+  };
+  kimenet egyedul;
+  kerdez(egyedul);
+  kimenet elso, masodik;
+  std::thread t([&] { kerdez(elso); });
+  kerdez(masodik);
+  t.join();
+  EXPECT_TRUE(elso.tartalom() == egyedul.tartalom());
+  EXPECT_TRUE(masodik.tartalom() == egyedul.tartalom());
 }
 
 }  // namespace
