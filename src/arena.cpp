@@ -60,10 +60,33 @@ void arena::helyetKeszit(std::size_t meret) {
       std::memset(regiTeteje, 0, sizeof(std::uint64_t));
       std::memcpy(regiTeteje + sizeof(std::uint64_t), &_teteje, sizeof _teteje);
     }
+    _kozzetettTeteje.store(_teteje, std::memory_order_relaxed);
+    _kozzetettBlokk.store(_legujabb, std::memory_order_release);
     if (_kovetkezo < legnagyobbBlokk) _kovetkezo *= 2;
   }
   // The page that the stretch starts in belongs to the block, also where the block begins in it.
   const auto tol = reinterpret_cast<std::uintptr_t>(_vege) / lap * lap;
   _vege = std::min(_legujabb->vege, _teteje + std::max(kell, szakasz));
   if (_feltoltheto) _feltoltheto = feltolt(tol, reinterpret_cast<std::uintptr_t>(_vege));
+}
+
+void arena::elotolt(std::size_t elore) {
+  blokk* b = _kozzetettBlokk.load(std::memory_order_acquire);
+  if (b == nullptr || !_elotoltheto) return;
+  const auto eleje = reinterpret_cast<std::uintptr_t>(b);
+  const auto vege = reinterpret_cast<std::uintptr_t>(b->vege);
+  const auto teteje =
+      reinterpret_cast<std::uintptr_t>(_kozzetettTeteje.load(std::memory_order_relaxed));
+  // The first free byte may already be that of a newer block, which is left for the next call.
+  if (teteje < eleje || teteje > vege) return;
+  if (b != _elotoltottBlokk) {
+    _elotoltottBlokk = b;
+    _elotoltveEddig = reinterpret_cast<char*>(b);
+  }
+  const std::uintptr_t tol =
+      std::max(reinterpret_cast<std::uintptr_t>(_elotoltveEddig), teteje) / lap * lap;
+  const std::uintptr_t ig = std::min(teteje + elore, vege);
+  if (ig <= tol) return;
+  _elotoltheto = feltolt(tol, ig);
+  _elotoltveEddig = reinterpret_cast<char*>(ig);
 }

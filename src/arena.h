@@ -10,6 +10,7 @@
 // cap. They are on ordinary pages, faulted in a stretch at a time.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -32,8 +33,13 @@ class arena {
     if (static_cast<std::size_t>(_vege - _teteje) < meret + jelMeret) helyetKeszit(meret);
     char* p = _teteje;
     _teteje += meret;
+    _kozzetettTeteje.store(_teteje, std::memory_order_relaxed);
     return p;
   }
+
+  // Has the kernel fault in the memory that the next `elore` bytes of rooms will take, so that the
+  // thread that fills them does not wait for it. May run on one other thread at a time.
+  void elotolt(std::size_t elore);
 
   // Where the room after the one that ended at `p` begins: `p`, or where the mark at `p` points.
   static const char* folytatas(const char* p) {
@@ -60,4 +66,11 @@ class arena {
   char* _vege = nullptr;
   bool _feltoltheto = true;  // whether the kernel faults memory in on request
   std::size_t _kovetkezo = 64 * 1024;
+
+  // What `elotolt` sees of the newest block and its first free byte, and how far it got.
+  std::atomic<blokk*> _kozzetettBlokk = nullptr;
+  std::atomic<char*> _kozzetettTeteje = nullptr;
+  blokk* _elotoltottBlokk = nullptr;
+  char* _elotoltveEddig = nullptr;
+  bool _elotoltheto = true;
 };

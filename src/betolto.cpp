@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <deque>
+#include <functional>
 #include <new>
 #include <optional>
 #include <string>
@@ -19,6 +20,13 @@ void elore(const directory* d) {
   const auto* p = reinterpret_cast<const char*>(d);
   __builtin_prefetch(p, 1);
   __builtin_prefetch(p + 64, 1);
+}
+
+// The kernel clears every fresh page on its first touch, which costs about as much as placing the
+// entries on it: the reading thread has that done ahead of the entries, after each batch it reads.
+std::function<void()> elotolto(fajlrendszer& fs) {
+  constexpr std::size_t elore = 1024 * 1024;
+  return [&fs] { fs.helyetElokeszit(elore); };
 }
 
 // Builds the tree from the records of `be` into `fs`.
@@ -56,13 +64,13 @@ betoltes beolvas(fajlrendszer& fs, rekordfolyam& be) {
 
 betoltes betolt(fajlrendszer& fs, std::string_view adat, std::size_t koteg) {
   if (!fs.betoltesKezdete()) return {betoltes::marFeltoltve};
-  rekordfolyam rekordok(leiras(adat), koteg);
+  rekordfolyam rekordok(leiras(adat), koteg, elotolto(fs));
   return beolvas(fs, rekordok);
 }
 
 betoltes betolt(fajlrendszer& fs, int fd, std::size_t blokk, std::size_t koteg) {
   if (!fs.betoltesKezdete()) return {betoltes::marFeltoltve};
-  rekordfolyam rekordok(leiras(fd, blokk), koteg);
+  rekordfolyam rekordok(leiras(fd, blokk), koteg, elotolto(fs));
   return beolvas(fs, rekordok);
 }
 
@@ -80,7 +88,7 @@ void fajlrendszer::feltolt(const std::string& fname) {
     // wait for its reading thread, which may be blocked on a pipe that never ends.
     std::optional<rekordfolyam> rekordok;
     try {
-      rekordok.emplace(leiras(fd, olvasasiBlokk));
+      rekordok.emplace(leiras(fd, olvasasiBlokk), alapKoteg, elotolto(*this));
       eredmeny = beolvas(*this, *rekordok);
     } catch (const std::bad_alloc&) {
       _ki.hiba(nincsMemoria);

@@ -5,8 +5,8 @@
 #include <new>
 #include <utility>
 
-rekordfolyam::rekordfolyam(leiras be, std::size_t kotegMeret)
-    : _be(std::move(be)), _kotegMeret(kotegMeret) {
+rekordfolyam::rekordfolyam(leiras be, std::size_t kotegMeret, std::function<void()> kotegUtan)
+    : _be(std::move(be)), _kotegMeret(kotegMeret), _kotegUtan(std::move(kotegUtan)) {
   _be.megorzi(_rekord.nev);
   tolt(_kotegek[0]);
   _kitoltott = 1;
@@ -48,6 +48,7 @@ void rekordfolyam::olvasElore() {
     }
     _valtozott.notify_all();
     if (k.utolso) return;
+    if (_kotegUtan) _kotegUtan();
   }
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -23,8 +24,10 @@
 
 class rekordfolyam {
  public:
-  // Reads `be` in batches of about `kotegMeret` bytes of records.
-  explicit rekordfolyam(leiras be, std::size_t kotegMeret = alapKoteg);
+  // Reads `be` in batches of about `kotegMeret` bytes of records, calling `kotegUtan` on the
+  // reading thread after each batch it fills.
+  explicit rekordfolyam(leiras be, std::size_t kotegMeret = alapKoteg,
+                        std::function<void()> kotegUtan = {});
   // Stops reading ahead and waits for the reading thread; called early, it may wait for a read of
   // the description to return.
   ~rekordfolyam();
@@ -85,6 +88,7 @@ class rekordfolyam {
   // the caller reads `_eredmeny` and `_hiba` only after taking the last batch.
   alignas(64) leiras _be;
   const std::size_t _kotegMeret;
+  const std::function<void()> _kotegUtan;
   int _kitoltott = 0;  // the batch to fill next
   rekord _rekord;      // the buffers of the record read last
   betoltes _eredmeny;
