@@ -1,9 +1,10 @@
 // Whole-program benchmark: runs the real executable on generated descriptions, its output going to
-// a pipe, and prints for each its wall time, the ratio to `wc -l` on the same file measured in the
-// same run, peak memory per entry and throughput. Each output is also checked, by checksum, against
-// the report of a tree that the reference loader built from the same description.
+// a pipe, alternately with another command on the same file: `wc -l`, or an earlier build of the
+// program. Prints for each the median wall times, their ratio, the peak memory per entry of both
+// builds and the throughput. Every output of a build is also checked, by checksum, against the
+// report of a tree that the reference loader built from the same description.
 //
-//   teljes PROGRAM [MAX_ENTRIES [REPEATS]]
+//   teljes PROGRAM [MAX_ENTRIES [REPEATS [EARLIER_PROGRAM]]]
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -134,16 +135,38 @@ elokeszitve elokeszit(const generalas& g, const std::string& fajl) {
   return e;
 }
 
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 == 1 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// The median time, the largest peak and whether every output was right, of one command's runs.
+struct osszesites {
+  std::vector<double> idok;
+  long csucsKB = 0;
+  bool jo = true;
+
+  void hozzaad(const meres& m, std::uint64_t vart) {
+    idok.push_back(m.mp);
+    csucsKB = std::max(csucsKB, m.csucsKB);
+    jo = jo && m.osszeg == vart;
+  }
+  double bajtPerBejegyzes(std::uint64_t n) const {
+    return static_cast<double>(csucsKB) * 1024 / static_cast<double>(n);
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s PROGRAM [MAX_ENTRIES [REPEATS]]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s PROGRAM [MAX_ENTRIES [REPEATS [EARLIER_PROGRAM]]]\n", argv[0]);
     return 2;
   }
   const std::string program = argv[1];
   const std::uint64_t legtobb = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 10'000'000;
-  const int ismetles = argc > 3 ? std::atoi(argv[3]) : 3;
+  const int ismetles = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+  const std::string korabbi = argc > 4 ? argv[4] : "";
   const auto mappa =
       std::filesystem::temp_directory_path() / ("fajlrendszer-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(mappa);
@@ -153,32 +176,37 @@ int main(int argc, char** argv) {
   esetek.push_back({.forma = generalas::lanc, .bejegyzesek = legtobb});
   esetek.push_back({.forma = generalas::szeles, .bejegyzesek = legtobb});
 
-  std::printf("%-7s %10s %8s %9s %9s %7s %8s %8s  %s\n", "shape", "entries", "MB", "wc -l s",
-              "prog s", "ratio", "B/entry", "MB/s", "output");
+  std::printf("%-7s %10s %8s %9s %9s %7s %9s %9s %8s  %s\n", "shape", "entries", "MB",
+              korabbi.empty() ? "wc -l s" : "before s", "prog s", "ratio", "before B", "B/entry",
+              "MB/s", "output");
   bool mindJo = true;
   for (const generalas& g : esetek) {
     const std::string fajl = (mappa / "leiras.txt").string();
     const auto [bajt, vart] = elokeszit(g, fajl);
-    // Best of the repeats for both, measured alternately so that both see the same machine.
-    meres wc{1e9, 0, 0}, prog{1e9, 0, 0};
+    // Measured alternately, so that both see the same machine.
+    osszesites masik, prog;
     for (int i = 0; i < ismetles; ++i) {
-      const meres w = futtat({"wc", "-l", fajl}, "");
-      const meres p = futtat({program}, fajl + "\n");
-      wc.mp = std::min(wc.mp, w.mp);
-      if (p.mp < prog.mp) prog = p;
-      prog.csucsKB = std::max(prog.csucsKB, p.csucsKB);
-      if (p.osszeg != vart) prog.osszeg = p.osszeg;
+      if (korabbi.empty()) {
+        masik.hozzaad(futtat({"wc", "-l", fajl}, ""), 0);
+      } else {
+        masik.hozzaad(futtat({korabbi}, fajl + "\n"), vart);
+      }
+      prog.hozzaad(futtat({program}, fajl + "\n"), vart);
     }
-    const bool jo = prog.osszeg == vart;
+    const bool jo = prog.jo && (korabbi.empty() || masik.jo);
     mindJo = mindJo && jo;
     const char* nev = g.forma == generalas::usr    ? "usr"
                       : g.forma == generalas::lanc ? "chain"
                                                    : "wide";
     const double mb = static_cast<double>(bajt) / 1e6;
-    std::printf("%-7s %10llu %8.1f %9.3f %9.3f %7.1f %8.1f %8.0f  %s\n", nev,
-                static_cast<unsigned long long>(g.bejegyzesek), mb, wc.mp, prog.mp, prog.mp / wc.mp,
-                static_cast<double>(prog.csucsKB) * 1024 / static_cast<double>(g.bejegyzesek),
-                mb / prog.mp, jo ? "same" : "DIFFERS");
+    const double elotte = median(masik.idok), most = median(prog.idok);
+    char elotteB[16] = "-";
+    if (!korabbi.empty()) {
+      std::snprintf(elotteB, sizeof elotteB, "%.1f", masik.bajtPerBejegyzes(g.bejegyzesek));
+    }
+    std::printf("%-7s %10llu %8.1f %9.3f %9.3f %7.2f %9s %9.1f %8.0f  %s\n", nev,
+                static_cast<unsigned long long>(g.bejegyzesek), mb, elotte, most, most / elotte,
+                elotteB, prog.bajtPerBejegyzes(g.bejegyzesek), mb / most, jo ? "same" : "DIFFERS");
     std::fflush(stdout);
   }
   std::filesystem::remove_all(mappa);
