@@ -47,7 +47,7 @@ arena::~arena() {
 }
 
 void arena::helyetKeszit(std::size_t meret) {
-  const std::size_t kell = meret + jelMeret;
+  const std::size_t kell = meret + tartalek;
   if (_legujabb == nullptr || static_cast<std::size_t>(_legujabb->vege - _teteje) < kell) {
     const std::size_t fej = felfele(sizeof(blokk), igazitas);
     const std::size_t blokkMeret = std::max(_kovetkezo, felfele(fej + kell, lap));

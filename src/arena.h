@@ -19,6 +19,9 @@ class arena {
  public:
   // Alignment of every room that `uj` gives.
   static constexpr std::size_t igazitas = alignof(void*);
+  // How many bytes past the end of any room may be read, so that a short piece of a room can be
+  // copied in one move of a fixed size.
+  static constexpr std::size_t utanaOlvashato = 64;
 
   arena() = default;
   arena(const arena&) = delete;
@@ -30,7 +33,7 @@ class arena {
   // fill the first eight bytes of every room with anything but zeros, which is how a mark starts.
   // Throws std::bad_alloc when memory runs out.
   void* uj(std::size_t meret) {
-    if (static_cast<std::size_t>(_vege - _teteje) < meret + jelMeret) helyetKeszit(meret);
+    if (static_cast<std::size_t>(_vege - _teteje) < meret + tartalek) helyetKeszit(meret);
     char* p = _teteje;
     _teteje += meret;
     _kozzetettTeteje.store(_teteje, std::memory_order_relaxed);
@@ -45,7 +48,9 @@ class arena {
   static const char* folytatas(const char* p) {
     std::uint64_t eleje;
     std::memcpy(&eleje, p, sizeof eleje);
-    if (eleje != 0) return p;
+    if (eleje != 0) [[likely]] {
+      return p;
+    }
     const char* tovabb;
     std::memcpy(&tovabb, p + sizeof eleje, sizeof tovabb);
     return tovabb;
@@ -53,9 +58,10 @@ class arena {
 
  private:
   struct blokk;
-  // A continuation mark: eight zero bytes, then the address where the run goes on. Room for one is
-  // always kept after the last room given.
+  // A continuation mark: eight zero bytes, then the address where the run goes on.
   static constexpr std::size_t jelMeret = 16;
+  // What is always kept free after the last room given: room for a mark, and what may be read.
+  static constexpr std::size_t tartalek = jelMeret > utanaOlvashato ? jelMeret : utanaOlvashato;
 
   void helyetKeszit(std::size_t meret);
 

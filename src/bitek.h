@@ -1,17 +1,14 @@
 // Bit tricks of the description reader and the output, each behind a name that says what it finds.
 //
-// Several bytes are handled at once in a machine word or a vector register, the first byte in the
-// lowest position. Nothing else in the program uses intrinsics or word arithmetic on bytes.
+// Several bytes are handled at once in a machine word, the first byte in the lowest position; the
+// vector registers' tricks are in bitek_sse2.h. Nothing else in the program uses intrinsics or word
+// arithmetic on bytes.
 #pragma once
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
 
@@ -72,23 +69,6 @@ constexpr std::uint64_t nyolcJegy(std::uint32_t n) {
   const std::uint64_t tizek = (parok * 103) >> 10 & 0x000F000F000F000F;
   return tizek | (parok - tizek * 10) << 8;
 }
-
-#if defined(__SSE2__)
-// The whitespace bytes among the 32 from `p`, one bit each.
-inline std::uint32_t uresek32(const char* p) {
-  std::uint32_t bitek = 0;
-  for (int i = 0; i < 2; ++i) {
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    // 0x09 to 0x0D: what stays at most 4 once 9 is taken away, with wrap-around.
-    const __m128i t = _mm_sub_epi8(b, _mm_set1_epi8('\t'));
-    const __m128i u = _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')),
-                                   _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(4)), t));
-    bitek |= static_cast<std::uint32_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(u)))
-             << (16 * i);
-  }
-  return bitek;
-}
-#endif
 
 // Copies `n` bytes. Names are short, and a call to a copy routine costs more than the copy: up to
 // 64 bytes take two moves of a fixed size that overlap in the middle, and touch no byte outside

@@ -56,14 +56,29 @@ std::int32_t directory::getMeret(kimenet& ki) const {
   return static_cast<std::int32_t>(s);
 }
 
+// How much room a line needs for `nev`, the name of an entry, and copies it there, returning the
+// end of the copy. A name read from the arena is copied in one move of a fixed size where it is
+// short enough, which a loop over entries with names of every length does faster than by size;
+// what lands past its end is overwritten by the rest of the line.
+constexpr std::size_t nevHelye(std::string_view nev) {
+  return std::max(nev.size(), arena::utanaOlvashato);
+}
+static char* nevetIr(char* p, std::string_view nev) {
+  if (nev.size() <= arena::utanaOlvashato) {
+    std::memcpy(p, nev.data(), arena::utanaOlvashato);
+  } else {
+    std::memcpy(p, nev.data(), nev.size());
+  }
+  return p + nev.size();
+}
+
 // The trace line of a directory, put together in the output buffer at once: the walk writes one
 // for every directory of the tree.
 static void nyomvonal(kimenet& ki, std::string_view nev, std::uint32_t osszeg) {
   constexpr std::string_view eleje = "\n*****TESZT: ", kozepe = " konyvtar total merete=";
-  char* p = ki.sor(eleje.size() + nev.size() + kozepe.size() + kimenet::szamHelye);
+  char* p = ki.sor(eleje.size() + nevHelye(nev) + kozepe.size() + kimenet::szamHelye);
   p = std::copy(eleje.begin(), eleje.end(), p);
-  bitek::rovidMasol(p, nev.data(), nev.size());
-  p += nev.size();
+  p = nevetIr(p, nev);
   p = std::copy(kozepe.begin(), kozepe.end(), p);
   ki.lezar(kimenet::elojelNelkul(p, osszeg));
 }
@@ -96,6 +111,12 @@ class verem {
 
 }  // namespace
 
+// On the way back up a deep path, the walk meets directories that lie one before another in memory,
+// long after it passed them: the memory a little before the one it returns to is asked for ahead.
+static void visszafeleKer(const directory* d) {
+  __builtin_prefetch(reinterpret_cast<const char*>(d) - 1024);
+}
+
 // The walk goes down the tree and back up with a stack of its own rather than by recursion: the
 // description may nest directories ten million deep. A level of the stack is a directory around the
 // one the walk is in. Most levels of a deep path are directories whose last entry the walk is in,
@@ -127,6 +148,7 @@ std::int32_t directory::getTotalSize(kimenet& ki) const {
       const allas a = (fel & 1) != 0 ? tobbi.pop() : allas{1, 0};
       b = tartalom::iterator(d, a.maradt);
       d = reinterpret_cast<const directory*>(fel & ~std::uintptr_t{1});
+      visszafeleKer(d);
       s += a.osszeg;
     } else if (b->konyvtar()) {
       const bool csakEz = b.maradt() == 1 && s == 0;
@@ -150,11 +172,10 @@ void directory::listaz(kimenet& ki) const {
   for (const bejegyzes& b : tartalma()) {
     // Each line is put together in the output buffer at once: a root may hold millions of entries.
     const std::string_view n = b.nev();
-    char* p = ki.sor(2 + n.size() + 1 + kimenet::szamHelye);
+    char* p = ki.sor(2 + nevHelye(n) + 1 + kimenet::szamHelye);
     *p++ = b.konyvtar() ? 'D' : 'F';
     *p++ = ' ';
-    bitek::rovidMasol(p, n.data(), n.size());
-    p += n.size();
+    p = nevetIr(p, n);
     if (!b.konyvtar()) {
       *p++ = '\t';
       p = kimenet::elojeles(p, static_cast<const file&>(b).meret());

@@ -77,16 +77,27 @@ class bejegyzes {
   // name, the name, then the fields of its kind, with no padding until the end.
   static constexpr std::size_t fejMeret = sizeof(void*) + 1;
   static constexpr std::uint8_t hosszuNev = 127;
+  // The fields of a file (its size) and of a directory (its first entry and how many it holds).
+  static constexpr std::size_t fajlMezoi = sizeof(std::int32_t);
+  static constexpr std::size_t konyvtarMezoi = sizeof(const bejegyzes*) + sizeof(std::uint32_t);
   // The bytes that an entry of kind `t` with a name of `nevHossz` bytes takes in its arena.
   static std::size_t helye(tipus t, std::size_t nevHossz) {
-    const std::size_t mezok =
-        t == D ? sizeof(const bejegyzes*) + sizeof(std::uint32_t) : sizeof(std::int32_t);
+    const std::size_t mezok = t == D ? konyvtarMezoi : fajlMezoi;
     const std::size_t hossz =
         fejMeret + (nevHossz >= hosszuNev ? sizeof(std::uint32_t) : 0) + nevHossz + mezok;
     return (hossz + arena::igazitas - 1) / arena::igazitas * arena::igazitas;
   }
-  std::size_t helye() const { return helye(konyvtar() ? D : F, nevHossz()); }
-
+  std::size_t helye() const {
+    // The same as the general form, in fewer steps for a short name: a walk over a directory's
+    // entries takes this step for every one of them, each waiting for the one before.
+    if (_rovidNev == hosszuNev) [[unlikely]] {
+      return helye(konyvtar() ? D : F, nevHossz());
+    }
+    constexpr std::size_t fajle = fejMeret + fajlMezoi + arena::igazitas - 1;
+    constexpr std::size_t tobb = konyvtarMezoi - fajlMezoi;
+    static_assert(tobb % arena::igazitas == 0, "a directory takes whole steps more than a file");
+    return ((_rovidNev + fajle) & ~(arena::igazitas - 1)) + (konyvtar() ? tobb : 0);
+  }
   const char* cim() const { return reinterpret_cast<const char*>(this); }
   const char* fej() const { return cim() + sizeof(void*); }
   std::size_t nevHossz() const {

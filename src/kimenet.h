@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "bitek.h"
+
 class kimenet {
  public:
   // Writes to `fd`, flushing every end of line when `soronkent` is set. A pipe is asked to hold
@@ -86,3 +88,30 @@ class kimenet {
   std::size_t _hossz = 0;
   std::string _hibak;
 };
+
+inline char* kimenet::elojelNelkul(char* p, std::uint32_t n) {
+  if (n >= 100'000'000) {
+    const std::uint32_t elol = n / 100'000'000;
+    if (elol >= 10) *p++ = static_cast<char>('0' + elol / 10);
+    *p++ = static_cast<char>('0' + elol % 10);
+    const std::uint64_t jegyek = bitek::nyolcJegy(n % 100'000'000) | bitek::mindenBajtban('0');
+    std::memcpy(p, &jegyek, sizeof jegyek);
+    return p + 8;
+  }
+  // A single digit, such as the 0 of every empty directory, needs no more.
+  if (n < 10) {
+    *p = static_cast<char>('0' + n);
+    return p + 1;
+  }
+  // Leading zeros are the low bytes that hold 0.
+  const std::uint64_t jegyek = bitek::nyolcJegy(n);
+  const unsigned nullak = bitek::legalso(jegyek) / 8;
+  const std::uint64_t szoveg = (jegyek | bitek::mindenBajtban('0')) >> (8 * nullak);
+  std::memcpy(p, &szoveg, sizeof szoveg);
+  return p + 8 - nullak;
+}
+inline char* kimenet::elojeles(char* p, std::int32_t n) {
+  if (n < 0) *p++ = '-';
+  return elojelNelkul(p,
+                      n < 0 ? 0u - static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(n));
+}

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "bitek.h"
+#include "bitek_sse2.h"
 
 // One record, `D name`, `F name size` or `# name`, and the buffers that reading it fills. Reading
 // the next record reuses them: a record cut off before its name or size takes effect with the name

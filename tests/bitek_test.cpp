@@ -1,6 +1,7 @@
 // The bit tricks against the plain computation they stand for: tables of words whose answer is
 // known, then every word that the reader or the output can meet in a run of bytes that matters.
 #include "bitek.h"
+#include "bitek_sse2.h"
 
 #include <gtest/gtest.h>
 

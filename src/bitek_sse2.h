@@ -1,0 +1,28 @@
+// The bit tricks that take vector registers, where the processor has SSE2; see bitek.h.
+#pragma once
+
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+namespace bitek {
+
+// The whitespace bytes among the 32 from `p`, one bit each.
+inline std::uint32_t uresek32(const char* p) {
+  std::uint32_t bitek = 0;
+  for (int i = 0; i < 2; ++i) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    // 0x09 to 0x0D: what stays at most 4 once 9 is taken away, with wrap-around.
+    const __m128i t = _mm_sub_epi8(b, _mm_set1_epi8('\t'));
+    const __m128i u = _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')),
+                                   _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(4)), t));
+    bitek |= static_cast<std::uint32_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(u)))
+             << (16 * i);
+  }
+  return bitek;
+}
+
+}  // namespace bitek
+
+#endif
