@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <new>
@@ -79,9 +81,17 @@ void fajlrendszer::feltolt(const std::string& fname) {
     _ki.hiba("A falrendszer mar fel van toltve, nem irhato felul!\n");
     return;
   }
-  // A name with a NUL byte in it names no file; the system would see only its first part.
-  const int fd =
-      fname.find('\0') == std::string::npos ? ::open(fname.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+  // Why the description cannot be read, said on standard error as the system's tools say it.
+  std::string ok;
+  int fd = -1;
+  if (fname.empty()) {
+    ok = "no file name was given";
+  } else if (fname.find('\0') != std::string::npos) {
+    // Such a name names no file; the system would see only its first part.
+    ok = fname + ": a file name cannot hold a NUL byte";
+  } else if (fd = ::open(fname.c_str(), O_RDONLY | O_CLOEXEC); fd < 0) {
+    ok = fname + ": " + std::strerror(errno);
+  }
   betoltes eredmeny{betoltes::olvasasiHiba};
   if (fd >= 0) {
     // The stream outlives the handler, which ends the process: leaving the stream's scope would
@@ -112,6 +122,8 @@ void fajlrendszer::feltolt(const std::string& fname) {
       _ki.ir("Problema van ");
       _ki.ir(fname);
       _ki.ir(" fajllal\n");
+      if (ok.empty()) ok = fname + ": " + std::strerror(eredmeny.rendszerHiba);
+      _ki.hiba("fajlrendszer: " + ok + "\n");
       _ki.kilep(1);
   }
 }

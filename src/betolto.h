@@ -23,6 +23,7 @@ struct betoltes {
   };
   allapot vege = teljes;
   std::uint64_t sor = 0;
+  int rendszerHiba = 0;  // for `olvasasiHiba`: the system's error number
 };
 
 // Bytes of records that the reading thread hands over at a time, unless the caller asks for

@@ -24,7 +24,7 @@ bool leiras::tolt() {
     n = ::read(_fd, _puffer.get(), _blokk);
   } while (n < 0 && errno == EINTR);
   if (n <= 0) {
-    _olvasasiHiba = n < 0;
+    _olvasasiHiba = n < 0 ? errno : 0;
     _fd = -1;
     return false;
   }

@@ -154,8 +154,8 @@ class leiras {
 
   // The line on which the next byte stands, counted from 1.
   std::uint64_t sor() const { return _sor; }
-  // True when reading the file failed, as opposed to ending.
-  bool olvasasiHiba() const { return _olvasasiHiba; }
+  // The system's error number when reading the file failed, as opposed to ending; otherwise 0.
+  int olvasasiHiba() const { return _olvasasiHiba; }
 
   // The bytes at hand, for a caller that reads many tokens at once, and then where it got to.
   puffer kez() const { return {_p, _vege, _sor}; }
@@ -190,7 +190,7 @@ class leiras {
   std::string _atnyulo;  // a name that runs on past the end of the buffer
   std::string_view* _orzott = nullptr;
   std::string _megorzott;  // where `*_orzott` is kept when the buffer it viewed is refilled
-  bool _olvasasiHiba = false;
+  int _olvasasiHiba = 0;
 };
 
 // How reading one record ended.

@@ -137,7 +137,9 @@ void rekordfolyam::tolt(koteg& k) {
     _hiba = std::current_exception();
     k.utolso = true;
   }
-  if (k.utolso && _be.olvasasiHiba()) _eredmeny = {betoltes::olvasasiHiba};
+  if (k.utolso && _be.olvasasiHiba() != 0) {
+    _eredmeny = {betoltes::olvasasiHiba, 0, _be.olvasasiHiba()};
+  }
 }
 
 void rekordfolyam::koteg::novel(std::size_t n) {

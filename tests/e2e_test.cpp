@@ -239,14 +239,28 @@ TEST_F(E2E, Leirasok) {
   }
 }
 
+// A description that cannot be opened: the message on standard output, and on standard error the
+// reason, in the form the system's tools give it.
 TEST_F(E2E, NemMegnyithatoNevek) {
   const std::string mappa = _mappa.string();
-  const std::string nevek[] = {"nincs-ilyen-fajl.txt", "", mappa, pelda + "\0x"s};
-  for (const std::string& nev : nevek) {
-    SCOPED_TRACE(testing::PrintToString(nev));
-    const futas f = futtat(nev + "\n");
-    EXPECT_EQ(f.ki, fejlec + "Problema van " + nev + " fajllal\n");
-    EXPECT_EQ(f.hiba, "");
+  const std::string tiltott = leiras("F a 1\n");
+  ASSERT_EQ(chmod(tiltott.c_str(), 0), 0);
+  struct nevOka {
+    std::string nev, ok;
+  };
+  std::vector<nevOka> nevek = {
+      {"nincs-ilyen-fajl.txt", "nincs-ilyen-fajl.txt: No such file or directory"},
+      {"", "no file name was given"},
+      {mappa, mappa + ": Is a directory"},
+      {pelda + "\0x"s, pelda + "\0x"s + ": a file name cannot hold a NUL byte"},
+  };
+  // The superuser may read a file that no one may.
+  if (geteuid() != 0) nevek.push_back({tiltott, tiltott + ": Permission denied"});
+  for (const nevOka& e : nevek) {
+    SCOPED_TRACE(testing::PrintToString(e.nev));
+    const futas f = futtat(e.nev + "\n");
+    EXPECT_EQ(f.ki, fejlec + "Problema van " + e.nev + " fajllal\n");
+    EXPECT_EQ(f.hiba, "fajlrendszer: " + e.ok + "\n");
     EXPECT_EQ(f.allapot, 1);
   }
 }
@@ -254,6 +268,7 @@ TEST_F(E2E, NemMegnyithatoNevek) {
 TEST_F(E2E, UresBemenet) {
   const futas f = futtat("");
   EXPECT_EQ(f.ki, fejlec + "Problema van  fajllal\n");
+  EXPECT_EQ(f.hiba, "fajlrendszer: no file name was given\n");
   EXPECT_EQ(f.allapot, 1);
 }
 
@@ -274,13 +289,18 @@ TEST_F(E2E, IrasiHibak) {
   ASSERT_GE(tele, 0);
   std::string nagy;
   while (nagy.size() < 3'000'000) nagy += "F fajl 12345\n";
-  for (const std::string& be : {pelda + "\n", "nincs-ilyen\n"s, leiras(nagy) + "\n"}) {
+  // An answer, and what standard error says before the failed write.
+  const std::pair<std::string, std::string> valaszok[] = {
+      {pelda + "\n", ""},
+      {"nincs-ilyen\n", "fajlrendszer: nincs-ilyen: No such file or directory\n"},
+      {leiras(nagy) + "\n", ""}};
+  for (const auto& [be, elotte] : valaszok) {
     SCOPED_TRACE(be);
     futas f = futtat(be, tele);
-    EXPECT_EQ(f.hiba, uzenet);
+    EXPECT_EQ(f.hiba, elotte + uzenet);
     EXPECT_EQ(f.allapot, 1);
     f = futtat(be, kimenetZarva);
-    EXPECT_EQ(f.hiba, uzenet);
+    EXPECT_EQ(f.hiba, elotte + uzenet);
     EXPECT_EQ(f.allapot, 1);
   }
   close(tele);
@@ -297,7 +317,7 @@ TEST_F(E2E, OlvasasiHibak) {
                            {"LD_PRELOAD="s + OLVASASI_HIBA, "OLVASASI_HIBA_UTAN="s + utan,
                             "ASAN_OPTIONS=verify_asan_link_order=0"});
     EXPECT_EQ(f.ki, fejlec + "Problema van " + nev + " fajllal\n");
-    EXPECT_EQ(f.hiba, "");
+    EXPECT_EQ(f.hiba, "fajlrendszer: " + nev + ": Input/output error\n");
     EXPECT_EQ(f.allapot, 1);
   }
 }
