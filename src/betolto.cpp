@@ -81,6 +81,7 @@ void fajlrendszer::feltolt(const std::string& fname) {
     _ki.hiba("A falrendszer mar fel van toltve, nem irhato felul!\n");
     return;
   }
+  _ki.elotte();
   // Why the description cannot be read, said on standard error as the system's tools say it.
   std::string ok;
   int fd = -1;

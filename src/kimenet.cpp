@@ -17,8 +17,7 @@ constexpr std::string_view irasiHiba = "Nem sikerult irni a szabvanyos kimenetre
 
 }  // namespace
 
-kimenet::kimenet(int fd, bool soronkent)
-    : _fd(fd), _soronkent(soronkent), _puffer(pufferMeret, '\0') {
+kimenet::kimenet(int fd, bool terminal) : _fd(fd), _terminal(terminal), _puffer(pufferMeret, '\0') {
 #if defined(F_SETPIPE_SZ)
   // A pipe holds 64 KiB unless asked for more, and then the program and whoever reads its output
   // wake each other for every block written: with a report of hundreds of megabytes that costs as
@@ -44,7 +43,14 @@ bool kimenet::irFajlba(int fd, std::string_view s) {
   return true;
 }
 
+// A person cannot tell apart lines that reach the screen within a few milliseconds of each other.
+void kimenet::sorvegenUrit() {
+  constexpr auto terminalon = std::chrono::milliseconds(10);
+  if (std::chrono::steady_clock::now() - _urites >= terminalon) urit();
+}
+
 bool kimenet::urit() {
+  if (_terminal) _urites = std::chrono::steady_clock::now();
   if (_fd >= 0 && _hossz > 0) {
     // After a failure the rest is dropped: nothing more can reach the reader intact.
     if (!_hibas && !irFajlba(_fd, tartalom())) _hibas = true;

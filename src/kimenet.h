@@ -1,13 +1,16 @@
 // Buffered console output.
 //
 // Every report of the program goes through one `kimenet`. It writes to a file descriptor in large
-// blocks, or, with no descriptor, collects everything in memory for tests and the fuzzer. On a
-// terminal each end of line is flushed at once; into a file or a pipe the output is flushed only
-// when the buffer fills, before standard input is read, before anything goes to standard error,
-// and on every exit. A failed write is remembered and makes the run fail at its end instead of
-// being taken for success.
+// blocks, or, with no descriptor, collects everything in memory for tests and the fuzzer. Into a
+// file or a pipe the output is flushed when the buffer fills; on a terminal also at an end of line
+// once a few milliseconds have passed since the last flush, so that every line reaches the screen
+// promptly without a write for each of millions of lines. Either way it is flushed before anything
+// that may wait or take long (`elotte`), before anything goes to standard error, and on every exit.
+// A failed write is remembered and makes the run fail at its end instead of being taken for
+// success.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -17,9 +20,9 @@
 
 class kimenet {
  public:
-  // Writes to `fd`, flushing every end of line when `soronkent` is set. A pipe is asked to hold
-  // 1 MiB.
-  kimenet(int fd, bool soronkent);
+  // Writes to `fd`, flushing at ends of lines as a terminal needs when `terminal` is set. A pipe
+  // is asked to hold 1 MiB.
+  kimenet(int fd, bool terminal);
   // Keeps everything in memory: `tartalom()` is standard output, `hibak()` standard error.
   kimenet();
   kimenet(const kimenet&) = delete;
@@ -57,7 +60,7 @@ class kimenet {
   void lezar(char* vege) {
     *vege++ = '\n';
     _hossz = static_cast<std::size_t>(vege - _puffer.data());
-    if (_soronkent) urit();
+    if (_terminal) sorvegenUrit();
   }
 
   // A newline that, on a terminal, reaches the screen at once.
@@ -65,6 +68,8 @@ class kimenet {
 
   // Writes out what is buffered. Returns false if any write so far has failed.
   bool urit();
+  // Before something that may wait or take long: what is written so far reaches the reader.
+  void elotte() { urit(); }
 
   // Flushes standard output, then writes `uzenet` to standard error.
   void hiba(std::string_view uzenet);
@@ -77,12 +82,14 @@ class kimenet {
   const std::string& hibak() const { return _hibak; }
 
  private:
+  void sorvegenUrit();
   void irHosszu(std::string_view s);
   void helyetCsinal(std::size_t n);
   bool irFajlba(int fd, std::string_view s);
 
   int _fd;
-  bool _soronkent;
+  bool _terminal;
+  std::chrono::steady_clock::time_point _urites{};
   bool _hibas = false;
   std::string _puffer;  // its size is the capacity; the first `_hossz` bytes are pending output
   std::size_t _hossz = 0;

@@ -17,7 +17,7 @@ int main() {
     fajlrendszer c(ki);
     ki.ir("Melyik fajlbol toltsem fel a fajlrendszert:");
     // A client on the other end of a pipe answers only once it has seen the question.
-    ki.urit();
+    ki.elotte();
     // The file name is the first whitespace-delimited word; an input without one leaves it empty.
     leiras bemenet(STDIN_FILENO, 4096);
     std::string_view szo;

@@ -376,34 +376,44 @@ TEST_F(E2E, KliensCsovekon) {
 }
 
 // On a terminal the prompt shows before the answer, and the echoed answer ends its line.
+// On a terminal: the question shows before the program waits for the answer, and then every line
+// arrives, whether the report is short or long enough that its lines are flushed in groups.
 TEST_F(E2E, Terminal) {
-  int mester;
-  const pid_t pid = forkpty(&mester, nullptr, nullptr, nullptr);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    execl(PROGRAM, PROGRAM, nullptr);
-    _exit(127);
+  std::string hosszu;
+  for (int i = 0; i < 200'000; ++i)
+    hosszu += "F f" + std::to_string(i) + " " + std::to_string(i) + "\n";
+  for (const std::string& nev : {pelda, leiras(hosszu)}) {
+    SCOPED_TRACE(nev);
+    int mester;
+    const pid_t pid = forkpty(&mester, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      execl(PROGRAM, PROGRAM, nullptr);
+      _exit(127);
+    }
+    const std::string kerdes = "Melyik fajlbol toltsem fel a fajlrendszert:";
+    EXPECT_EQ(varjaMeg(mester, kerdes), "Fajlrendszer\r\n" + kerdes);
+    const std::string valasz = nev + "\n";
+    ASSERT_EQ(write(mester, valasz.data(), valasz.size()), static_cast<ssize_t>(valasz.size()));
+    std::string tobbi;
+    char puffer[65536];
+    for (ssize_t n; (n = read(mester, puffer, sizeof puffer)) > 0;)
+      tobbi.append(puffer, static_cast<std::size_t>(n));
+    close(mester);
+    int st;
+    waitpid(pid, &st, 0);
+    EXPECT_EQ(WEXITSTATUS(st), 0);
+    // The same bytes as into a pipe, after the terminal has echoed the answer and turned each
+    // newline into CR LF.
+    const std::string csobe = futtat(valasz).ki;
+    const std::string utana = valasz + csobe.substr(csobe.find(kerdes) + kerdes.size());
+    std::string vart;
+    for (const char c : utana) {
+      if (c == '\n') vart += '\r';
+      vart += c;
+    }
+    EXPECT_TRUE(tobbi == vart);
   }
-  const std::string kerdes = "Melyik fajlbol toltsem fel a fajlrendszert:";
-  EXPECT_EQ(varjaMeg(mester, kerdes), "Fajlrendszer\r\n" + kerdes);
-  const std::string valasz = pelda + "\n";
-  ASSERT_EQ(write(mester, valasz.data(), valasz.size()), static_cast<ssize_t>(valasz.size()));
-  std::string tobbi;
-  char puffer[4096];
-  for (ssize_t n; (n = read(mester, puffer, sizeof puffer)) > 0;)
-    tobbi.append(puffer, static_cast<std::size_t>(n));
-  close(mester);
-  int st;
-  waitpid(pid, &st, 0);
-  EXPECT_EQ(WEXITSTATUS(st), 0);
-  // The terminal echoes the answer and turns each newline into CR LF.
-  const std::string utana = valasz + peldaKimenet.substr(peldaKimenet.find(kerdes) + kerdes.size());
-  std::string vart;
-  for (const char c : utana) {
-    if (c == '\n') vart += '\r';
-    vart += c;
-  }
-  EXPECT_EQ(tobbi, vart);
 }
 
 }  // namespace
