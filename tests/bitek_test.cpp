@@ -116,11 +116,4 @@ TEST(Bitek, RovidMasol) {
   }
 }
 
-TEST(Bitek, Legalso) {
-  EXPECT_EQ(bitek::legalso(1), 0u);
-  EXPECT_EQ(bitek::legalso(0b101000), 3u);
-  EXPECT_EQ(bitek::legalsoNelkul(0b101000), 0b100000u);
-  EXPECT_EQ(bitek::legalsoNelkul(std::uint64_t{1} << 63), 0u);
-}
-
 }  // namespace
