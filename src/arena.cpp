@@ -1,11 +1,10 @@
 // Block management of the entry arena; see arena.h.
 #include "arena.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <new>
+
+#include "rendszer.h"
 
 namespace {
 
@@ -19,16 +18,8 @@ constexpr std::size_t felfele(std::size_t n, std::size_t lepes) {
   return (n + lepes - 1) / lepes * lepes;
 }
 
-// Has the kernel fault in the pages of [tol, ig); returns false when it cannot do that on request,
-// which kernels before 5.14 cannot.
 bool feltolt(std::uintptr_t tol, std::uintptr_t ig) {
-#if defined(MADV_POPULATE_WRITE)
-  return madvise(reinterpret_cast<void*>(tol), ig - tol, MADV_POPULATE_WRITE) == 0 ||
-         errno != EINVAL;
-#else
-  (void)tol, (void)ig;
-  return false;
-#endif
+  return rendszer::lapokatBehoz(reinterpret_cast<void*>(tol), ig - tol);
 }
 
 }  // namespace

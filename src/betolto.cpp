@@ -1,9 +1,6 @@
 // The loader; see betolto.h.
 #include "betolto.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -14,6 +11,7 @@
 
 #include "class.h"
 #include "rekordfolyam.h"
+#include "rendszer.h"
 
 namespace {
 
@@ -90,7 +88,7 @@ void fajlrendszer::feltolt(const std::string& fname) {
   } else if (fname.find('\0') != std::string::npos) {
     // Such a name names no file; the system would see only its first part.
     ok = fname + ": a file name cannot hold a NUL byte";
-  } else if (fd = ::open(fname.c_str(), O_RDONLY | O_CLOEXEC); fd < 0) {
+  } else if (fd = rendszer::megnyit(fname.c_str()); fd < 0) {
     ok = fname + ": " + std::strerror(errno);
   }
   betoltes eredmeny{betoltes::olvasasiHiba};
@@ -105,7 +103,7 @@ void fajlrendszer::feltolt(const std::string& fname) {
       _ki.hiba(nincsMemoria);
       _ki.kilep(1);
     }
-    ::close(fd);
+    rendszer::bezar(fd);
   }
   switch (eredmeny.vege) {
     case betoltes::teljes:

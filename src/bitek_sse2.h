@@ -1,9 +1,14 @@
 // The bit tricks that take vector registers, where the processor has SSE2; see bitek.h.
+//
+// `BITEK_SSE2` is defined where they are built. A build can leave them out (the option
+// FAJLRENDSZER_PORTABLE_ONLY), so that the word code that other processors run is the code tested
+// on this one too.
 #pragma once
 
 #include <cstdint>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(FAJLRENDSZER_PORTABLE_ONLY)
+#define BITEK_SSE2 1
 #include <emmintrin.h>
 
 namespace bitek {

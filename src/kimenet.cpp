@@ -1,47 +1,28 @@
 // Flushing and error handling of the console output; see kimenet.h.
 #include "kimenet.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
+
+#include "rendszer.h"
 
 namespace {
 
 constexpr std::size_t pufferMeret = 64 * 1024;
-constexpr int csoMeret = 1024 * 1024;
+constexpr std::size_t csoMeret = 1024 * 1024;
 constexpr std::string_view irasiHiba = "Nem sikerult irni a szabvanyos kimenetre\n";
 
 }  // namespace
 
 kimenet::kimenet(int fd, bool terminal) : _fd(fd), _terminal(terminal), _puffer(pufferMeret, '\0') {
-#if defined(F_SETPIPE_SZ)
   // A pipe holds 64 KiB unless asked for more, and then the program and whoever reads its output
   // wake each other for every block written: with a report of hundreds of megabytes that costs as
   // much as the writing. So a pipe is asked to hold 1 MiB, which Linux grants to any process by
   // default; where it does not, the pipe stays as it was.
-  struct stat st;
-  if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode) &&
-      ::fcntl(fd, F_GETPIPE_SZ) < csoMeret) {
-    ::fcntl(fd, F_SETPIPE_SZ, csoMeret);
-  }
-#endif
+  if (fd >= 0) rendszer::csovetBovit(fd, csoMeret);
 }
 
 kimenet::kimenet() : kimenet(-1, false) {}
-
-bool kimenet::irFajlba(int fd, std::string_view s) {
-  while (!s.empty()) {
-    const ssize_t n = ::write(fd, s.data(), s.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    s.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 // A person cannot tell apart lines that reach the screen within a few milliseconds of each other.
 void kimenet::sorvegenUrit() {
@@ -53,7 +34,7 @@ bool kimenet::urit() {
   if (_terminal) _urites = std::chrono::steady_clock::now();
   if (_fd >= 0 && _hossz > 0) {
     // After a failure the rest is dropped: nothing more can reach the reader intact.
-    if (!_hibas && !irFajlba(_fd, tartalom())) _hibas = true;
+    if (!_hibas && !rendszer::ir(_fd, _puffer.data(), _hossz)) _hibas = true;
     _hossz = 0;
   }
   return !_hibas;
@@ -66,7 +47,7 @@ void kimenet::irHosszu(std::string_view s) {
   }
   urit();
   if (s.size() < _puffer.size()) return ir(s);
-  if (!_hibas && !irFajlba(_fd, s)) _hibas = true;
+  if (!_hibas && !rendszer::ir(_fd, s.data(), s.size())) _hibas = true;
 }
 
 void kimenet::helyetCsinal(std::size_t n) {
@@ -79,7 +60,7 @@ void kimenet::hiba(std::string_view uzenet) {
   if (_fd < 0) {
     _hibak += uzenet;
   } else {
-    irFajlba(STDERR_FILENO, uzenet);
+    rendszer::ir(rendszer::szabvanyosHiba, uzenet.data(), uzenet.size());
   }
 }
 

@@ -85,7 +85,6 @@ class kimenet {
   void sorvegenUrit();
   void irHosszu(std::string_view s);
   void helyetCsinal(std::size_t n);
-  bool irFajlba(int fd, std::string_view s);
 
   int _fd;
   bool _terminal;

@@ -1,10 +1,10 @@
 // Refilling and the general token cases of the description reader; see leiras.h.
 #include "leiras.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
+
+#include "rendszer.h"
 
 leiras::leiras(std::string_view adat) : _p(adat.data()), _vege(adat.data() + adat.size()) {}
 
@@ -19,10 +19,7 @@ bool leiras::tolt() {
       _orzott->data() < _puffer.get() + _blokk) {
     *_orzott = _megorzott.assign(*_orzott);
   }
-  ssize_t n;
-  do {
-    n = ::read(_fd, _puffer.get(), _blokk);
-  } while (n < 0 && errno == EINTR);
+  const std::ptrdiff_t n = rendszer::olvas(_fd, _puffer.get(), _blokk);
   if (n <= 0) {
     _olvasasiHiba = n < 0 ? errno : 0;
     _fd = -1;

@@ -57,7 +57,7 @@ inline const char* atugor(const char* p, const char* vege, std::uint64_t& sor) {
 // The first whitespace byte in [p, vege), or `vege`. Names are most of the bytes of a description,
 // so they are scanned many bytes at a time.
 inline const char* uresig(const char* p, const char* vege) {
-#if defined(__SSE2__)
+#if defined(BITEK_SSE2)
   for (; vege - p >= 32; p += 32) {
     if (const std::uint32_t u = bitek::uresek32(p); u != 0) return p + bitek::legalso(u);
   }

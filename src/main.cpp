@@ -1,16 +1,15 @@
 // The console dialogue: asks for a tree description, loads it and reports on the root and the
 // whole tree.
-#include <unistd.h>
-
 #include <new>
 #include <string>
 
 #include "class.h"
 #include "leiras.h"
 #include "parbeszed.h"
+#include "rendszer.h"
 
 int main() {
-  kimenet ki(STDOUT_FILENO, ::isatty(STDOUT_FILENO) == 1);
+  kimenet ki(rendszer::szabvanyosKimenet, rendszer::terminal(rendszer::szabvanyosKimenet));
   try {
     ki.ir("Fajlrendszer");
     ki.sorvege();
@@ -19,7 +18,7 @@ int main() {
     // A client on the other end of a pipe answers only once it has seen the question.
     ki.elotte();
     // The file name is the first whitespace-delimited word; an input without one leaves it empty.
-    leiras bemenet(STDIN_FILENO, 4096);
+    leiras bemenet(rendszer::szabvanyosBemenet, 4096);
     std::string_view szo;
     bemenet.nev(szo);
     const std::string fajlnev(szo);

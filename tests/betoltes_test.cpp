@@ -1,16 +1,15 @@
 // The loader against a table of descriptions, against the reference loader on the same table and on
 // random descriptions, and when the description arrives in blocks of any size.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <random>
 #include <string>
 
 #include "betolto.h"
 #include "class.h"
+#include "ideiglenes.h"
 #include "referencia.h"
+#include "rendszer.h"
 
 namespace {
 
@@ -98,13 +97,11 @@ std::string betoltve(std::string_view leiras, betoltes& eredmeny, std::size_t ko
 
 // Loads through a file descriptor, `blokk` bytes at a time, in batches of as many bytes of records.
 std::string blokkonkent(const std::string& leiras, std::size_t blokk, betoltes& eredmeny) {
-  const int fd = memfd_create("leiras", 0);
-  EXPECT_EQ(write(fd, leiras.data(), leiras.size()), static_cast<ssize_t>(leiras.size()));
-  lseek(fd, 0, SEEK_SET);
+  ideiglenesFajl f(leiras);
+  EXPECT_GE(f.fd(), 0);
   kimenet ki;
   fajlrendszer fs(ki);
-  eredmeny = betolt(fs, fd, blokk, blokk);
-  close(fd);
+  eredmeny = betolt(fs, f.fd(), blokk, blokk);
   return fa(fs.fo());
 }
 
@@ -156,11 +153,16 @@ TEST(Betoltes, MasodikFeltoltes) {
 }
 
 TEST(Betoltes, OlvasasiHiba) {
-  const int mappa = open("/", O_RDONLY | O_CLOEXEC);  // opens, but cannot be read
+#if defined(_WIN32)
+  GTEST_SKIP() << "a directory cannot be opened as a file here";
+#else
+  const int mappa = rendszer::megnyit("/");  // opens, but cannot be read
+  ASSERT_GE(mappa, 0);
   kimenet ki;
   fajlrendszer fs(ki);
   EXPECT_EQ(betolt(fs, mappa, 16).vege, betoltes::olvasasiHiba);
-  close(mappa);
+  rendszer::bezar(mappa);
+#endif
 }
 
 // Descriptions drawn from the bytes that matter to the format, loaded by both loaders.

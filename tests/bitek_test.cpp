@@ -79,7 +79,7 @@ TEST(Bitek, Uresek) {
       }
     }
     EXPECT_EQ(jeloltek == 0 ? 8 : bitek::legalso(jeloltek) / 8, elso);
-#if defined(__SSE2__)
+#if defined(BITEK_SSE2)
     std::uint32_t vart = 0;
     for (unsigned k = 0; k < 32; ++k) {
       if (bitek::ures(static_cast<unsigned char>(p[k]))) vart |= 1u << k;

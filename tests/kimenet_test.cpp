@@ -1,23 +1,15 @@
 // The output into a file: pieces shorter and longer than its buffer arrive whole and in order, a
 // flush leaves everything before it written, and a failed write fails the flushes after it.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <string>
 #include <string_view>
 
+#include "ideiglenes.h"
 #include "kimenet.h"
+#include "rendszer.h"
 
 namespace {
-
-// What the file holds so far.
-std::string tartalma(int fd) {
-  std::string s(static_cast<std::size_t>(lseek(fd, 0, SEEK_END)), '\0');
-  EXPECT_EQ(pread(fd, s.data(), s.size(), 0), static_cast<ssize_t>(s.size()));
-  return s;
-}
 
 // Writes the same to the output and to `vart`.
 struct ketszer {
@@ -38,9 +30,9 @@ struct ketszer {
 };
 
 TEST(Kimenet, DarabokSorrendben) {
-  const int fd = memfd_create("kimenet", 0);
-  ASSERT_GE(fd, 0);
-  kimenet ki(fd, false);
+  ideiglenesFajl f;
+  ASSERT_GE(f.fd(), 0);
+  kimenet ki(f.fd(), false);
   std::string vart;
   ketszer k{ki, vart};
   // Many buffers of short lines, then pieces longer than the buffer: written at once, and put
@@ -51,24 +43,25 @@ TEST(Kimenet, DarabokSorrendben) {
   k.sor(hosszuSor, 1);
   k.ir(std::string(100 << 10, 'k'));
   ASSERT_TRUE(ki.urit());
-  EXPECT_TRUE(tartalma(fd) == vart);
+  EXPECT_TRUE(f.tartalma() == vart);
   for (std::uint32_t i = 0; i < 100'000; ++i) k.sor("masik ", i);
   ASSERT_TRUE(ki.urit());
-  EXPECT_TRUE(tartalma(fd) == vart);
-  close(fd);
+  EXPECT_TRUE(f.tartalma() == vart);
 }
 
+// A descriptor open only for reading refuses every write, on every system.
 TEST(Kimenet, IrasiHiba) {
-  const int tele = open("/dev/full", O_WRONLY | O_CLOEXEC);
-  ASSERT_GE(tele, 0);
+  ideiglenesFajl f;
+  const int csakOlvashato = rendszer::megnyit(f.ut().c_str());
+  ASSERT_GE(csakOlvashato, 0);
   {
-    kimenet ki(tele, false);
+    kimenet ki(csakOlvashato, false);
     for (int i = 0; i < 200'000; ++i) ki.ir("a line of the report\n");
     EXPECT_FALSE(ki.urit());
     ki.ir("more\n");
     EXPECT_FALSE(ki.urit());
   }
-  close(tele);
+  rendszer::bezar(csakOlvashato);
 }
 
 }  // namespace

@@ -1,8 +1,5 @@
 // The three reports of a directory, byte for byte, over trees loaded from small descriptions.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -11,6 +8,7 @@
 
 #include "betolto.h"
 #include "class.h"
+#include "ideiglenes.h"
 
 namespace {
 
@@ -151,19 +149,17 @@ TEST(Riport, NevekMindenHosszal) {
   }
   nyomkovetes += "\n*****TESZT: \\ konyvtar total merete=" + std::to_string(osszes) + "\n";
 
-  const int fd = memfd_create("riport", 0);
-  ASSERT_GE(fd, 0);
+  ideiglenesFajl f;
+  ASSERT_GE(f.fd(), 0);
   {
-    kimenet ki(fd, false);
+    kimenet ki(f.fd(), false);
     fajlrendszer fs(ki);
     ASSERT_EQ(betolt(fs, leiras).vege, betoltes::teljes);
     fs.listazAkt();
     fs.getTotalSize();
     ASSERT_TRUE(ki.urit());
   }
-  std::string kiirt(static_cast<std::size_t>(lseek(fd, 0, SEEK_END)), '\0');
-  ASSERT_EQ(pread(fd, kiirt.data(), kiirt.size(), 0), static_cast<ssize_t>(kiirt.size()));
-  close(fd);
+  const std::string kiirt = f.tartalma();
   ASSERT_GT(kiirt.size(), 2u * 64 * 1024);
   EXPECT_TRUE(kiirt == listazas + nyomkovetes);
 }

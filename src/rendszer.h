@@ -1,0 +1,39 @@
+// What the program asks of the operating system, in one place.
+//
+// Files and the standard streams are named by small integer descriptors on every system. Reading
+// gives the bytes exactly as stored. Writing to standard output and standard error ends lines as
+// the system's console programs do: a newline on POSIX systems, CR LF on Windows. Each system
+// implements these in one file of its own (rendszer_posix.cpp, rendszer_windows.cpp); nothing else
+// in the program includes a system header. The hints may do nothing where a system lacks them.
+#pragma once
+
+#include <cstddef>
+
+namespace rendszer {
+
+inline constexpr int szabvanyosBemenet = 0;
+inline constexpr int szabvanyosKimenet = 1;
+inline constexpr int szabvanyosHiba = 2;
+
+// Opens the file `nev` for reading. Returns its descriptor, or -1 with the reason in errno.
+int megnyit(const char* nev);
+void bezar(int fd);
+
+// Reads up to `legfeljebb` bytes into `hova`, going on after an interrupted call. Returns how many
+// it read, 0 at the end of the data, or -1 with the reason in errno.
+std::ptrdiff_t olvas(int fd, char* hova, std::size_t legfeljebb);
+
+// Writes all `n` bytes from `p`. Returns false if any could not be written.
+bool ir(int fd, const char* p, std::size_t n);
+
+bool terminal(int fd);
+
+// Hint: if `fd` is a pipe that holds less than `meret` bytes, asks for it to hold that much.
+void csovetBovit(int fd, std::size_t meret);
+
+// Hint: has the pages of [eleje, eleje + meret) faulted in now, in one call, rather than by a trap
+// on the first touch of each. Returns false when the system cannot do that on request, so that the
+// caller stops asking.
+bool lapokatBehoz(void* eleje, std::size_t meret);
+
+}  // namespace rendszer

@@ -1,0 +1,60 @@
+// The system interface on Linux and other POSIX systems; see rendszer.h.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "rendszer.h"
+
+namespace rendszer {
+
+int megnyit(const char* nev) { return ::open(nev, O_RDONLY | O_CLOEXEC); }
+
+void bezar(int fd) { ::close(fd); }
+
+std::ptrdiff_t olvas(int fd, char* hova, std::size_t legfeljebb) {
+  ssize_t n;
+  do {
+    n = ::read(fd, hova, legfeljebb);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
+bool ir(int fd, const char* p, std::size_t n) {
+  while (n > 0) {
+    const ssize_t irt = ::write(fd, p, n);
+    if (irt < 0 && errno == EINTR) continue;
+    if (irt <= 0) return false;
+    p += irt;
+    n -= static_cast<std::size_t>(irt);
+  }
+  return true;
+}
+
+bool terminal(int fd) { return ::isatty(fd) == 1; }
+
+void csovetBovit(int fd, std::size_t meret) {
+#if defined(F_SETPIPE_SZ)
+  struct stat st;
+  const int m = static_cast<int>(meret);
+  if (::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode) && ::fcntl(fd, F_GETPIPE_SZ) < m) {
+    ::fcntl(fd, F_SETPIPE_SZ, m);
+  }
+#else
+  (void)fd, (void)meret;
+#endif
+}
+
+bool lapokatBehoz(void* eleje, std::size_t meret) {
+#if defined(MADV_POPULATE_WRITE)
+  // Kernels before 5.14 do not know the request.
+  return ::madvise(eleje, meret, MADV_POPULATE_WRITE) == 0 || errno != EINVAL;
+#else
+  (void)eleje, (void)meret;
+  return false;
+#endif
+}
+
+}  // namespace rendszer
