@@ -1,6 +1,6 @@
 // Any bytes as a description: the loader and all three reports must neither crash nor misbehave,
-// and the total-size walk, which borrows links of the tree while it runs, must leave the tree as it
-// found it and report the same again.
+// the total-size walk must write what a plain walk with a frame per level writes, and the reports
+// must leave the tree as they found it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* adat, std::size_t mere
   const std::int32_t osszes = fs.getTotalSize();
   kimenet ujra;
   if (fs.fo().getTotalSize(ujra) != osszes || fa(fs.fo()) != elotte ||
-      !ki.tartalom().ends_with(ujra.tartalom())) {
+      !ki.tartalom().ends_with(ujra.tartalom()) || ujra.tartalom() != nyomkovetes(fs.fo())) {
     __builtin_trap();
   }
   return 0;

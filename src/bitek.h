@@ -70,6 +70,15 @@ constexpr std::uint64_t nyolcJegy(std::uint32_t n) {
   return tizek | (parok - tizek * 10) << 8;
 }
 
+// A signed number as an unsigned one with its sign in the lowest bit, so that numbers near zero on
+// either side stay small: 0, -1, 1, -2 ... become 0, 1, 2, 3 ...
+constexpr std::uint64_t elojelAlulra(std::int64_t n) {
+  return static_cast<std::uint64_t>(n) << 1 ^ static_cast<std::uint64_t>(n >> 63);
+}
+constexpr std::int64_t elojelAlulrol(std::uint64_t u) {
+  return static_cast<std::int64_t>(u >> 1) ^ -static_cast<std::int64_t>(u & 1);
+}
+
 // Copies `n` bytes. Names are short, and a call to a copy routine costs more than the copy: up to
 // 64 bytes take two moves of a fixed size that overlap in the middle, and touch no byte outside
 // either range.

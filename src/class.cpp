@@ -2,6 +2,7 @@
 #include "class.h"
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <new>
 #include <vector>
@@ -109,6 +110,51 @@ class verem {
   std::size_t _darab = 0;
 };
 
+// The directories around the one the walk is in, nearest last. Each is kept as its distance from
+// the directory below it, which lies in its run of entries, in as few bytes as that takes: down a
+// chain each directory lies right before the next, and a level takes one byte rather than an
+// address. Every level also keeps one bit for the walk. A level takes at most 8 bytes, for
+// directories less than 2^58 bytes apart, which every system's address space ensures.
+class utvonal {
+ public:
+  bool empty() const { return _bajtok.empty(); }
+
+  // The walk goes down from `kulso` into `belso`, one of its entries.
+  void le(const directory* kulso, const directory* belso, bool bit) {
+    const std::uint64_t v = bitek::elojelAlulra(tavolsag(kulso, belso)) << 1 | (bit ? 1 : 0);
+    // Seven bits to a byte, the highest first and marked, so that `fel` knows where to stop.
+    const int csoportok = std::max(1, (static_cast<int>(std::bit_width(v)) + 6) / 7);
+    for (int i = csoportok - 1; i >= 0; --i) {
+      _bajtok.push(
+          static_cast<std::uint8_t>((v >> (7 * i) & 0x7F) | (i == csoportok - 1 ? 0x80 : 0)));
+    }
+  }
+
+  // The walk goes back up from `belso`: the directory around it, and the bit kept with it.
+  const directory* fel(const directory* belso, bool& bit) {
+    std::uint64_t v = 0;
+    for (int eltolas = 0;; eltolas += 7) {
+      const std::uint8_t b = _bajtok.pop();
+      v |= std::uint64_t{b & 0x7Fu} << eltolas;
+      if ((b & 0x80) != 0) break;
+    }
+    bit = (v & 1) != 0;
+    const std::int64_t lepes = bitek::elojelAlulrol(v >> 1);
+    return reinterpret_cast<const directory*>(cim(belso) +
+                                              static_cast<std::uintptr_t>(lepes) * arena::igazitas);
+  }
+
+ private:
+  static std::uintptr_t cim(const directory* d) { return reinterpret_cast<std::uintptr_t>(d); }
+  // Entries start at multiples of the arena's alignment, so their distance is counted in those.
+  static std::int64_t tavolsag(const directory* kulso, const directory* belso) {
+    return static_cast<std::int64_t>(cim(kulso) - cim(belso)) /
+           static_cast<std::int64_t>(arena::igazitas);
+  }
+
+  verem<std::uint8_t> _bajtok;
+};
+
 }  // namespace
 
 // On the way back up a deep path, the walk meets directories that lie one before another in memory,
@@ -118,14 +164,12 @@ static void visszafeleKer(const directory* d) {
 }
 
 // The walk goes down the tree and back up with a stack of its own rather than by recursion: the
-// description may nest directories ten million deep. A level of the stack is a directory around the
-// one the walk is in. Most levels of a deep path are directories whose last entry the walk is in,
-// with no files before it, and keep only the directory: the memory a path takes is what its walk
-// costs.
+// description may nest directories ten million deep. Most levels of a deep path are directories
+// whose last entry the walk is in, with no files before it, and keep only where the directory is:
+// the memory a path takes is what its walk costs.
 std::int32_t directory::getTotalSize(kimenet& ki) const {
-  // A directory around the one the walk is in, and in the lowest bit of its address, which is 0
-  // for any entry, whether `tobbi` holds a level for it too.
-  verem<std::uintptr_t> ut;
+  // The directories around the one the walk is in, each with whether `tobbi` holds a level for it.
+  utvonal ut;
   // For those levels: how many of the directory's entries are left, from the one the walk is in
   // on, and its sum so far.
   struct allas {
@@ -133,8 +177,7 @@ std::int32_t directory::getTotalSize(kimenet& ki) const {
     std::uint32_t osszeg;
   };
   verem<allas> tobbi;
-  static_assert(sizeof(std::uintptr_t) + sizeof(allas) <= 16,
-                "the walk keeps at most 16 bytes per level of depth");
+  static_assert(8 + sizeof(allas) <= 16, "the walk keeps at most 16 bytes per level of depth");
   const directory* d = this;
   tartalom::iterator b = tartalma().begin();
   std::uint32_t s = 0;
@@ -144,17 +187,19 @@ std::int32_t directory::getTotalSize(kimenet& ki) const {
     if (b == tartalom::iterator()) {
       nyomvonal(ki, d->nev(), s);
       if (ut.empty()) return static_cast<std::int32_t>(s);
-      const std::uintptr_t fel = ut.pop();
-      const allas a = (fel & 1) != 0 ? tobbi.pop() : allas{1, 0};
+      bool tobb;
+      const directory* kulso = ut.fel(d, tobb);
+      const allas a = tobb ? tobbi.pop() : allas{1, 0};
       b = tartalom::iterator(d, a.maradt);
-      d = reinterpret_cast<const directory*>(fel & ~std::uintptr_t{1});
+      d = kulso;
       visszafeleKer(d);
       s += a.osszeg;
     } else if (b->konyvtar()) {
       const bool csakEz = b.maradt() == 1 && s == 0;
-      ut.push(reinterpret_cast<std::uintptr_t>(d) | (csakEz ? 0 : 1));
+      const directory* belso = &static_cast<const directory&>(*b);
+      ut.le(d, belso, !csakEz);
       if (!csakEz) tobbi.push({b.maradt(), s});
-      d = &static_cast<const directory&>(*b);
+      d = belso;
       b = d->tartalma().begin();
       s = 0;
       continue;

@@ -96,3 +96,33 @@ std::string fa(const directory& d) {
   }
   return ki;
 }
+
+std::string nyomkovetes(const directory& d) {
+  struct szint {
+    const directory* d;
+    directory::tartalom::iterator kov;
+    std::uint32_t osszeg;
+  };
+  std::string ki;
+  kimenet semmi;
+  std::vector<szint> verem{{&d, d.tartalma().begin(), 0}};
+  while (!verem.empty()) {
+    szint& sz = verem.back();
+    if (sz.kov == directory::tartalom::iterator()) {
+      const std::uint32_t osszeg = sz.osszeg;
+      ki += "\n*****TESZT: " + std::string(sz.d->nev()) +
+            " konyvtar total merete=" + std::to_string(osszeg) + "\n";
+      verem.pop_back();
+      if (!verem.empty()) verem.back().osszeg += osszeg;
+      continue;
+    }
+    const bejegyzes& b = *sz.kov++;
+    if (b.konyvtar()) {
+      const auto& alkonyvtar = static_cast<const directory&>(b);
+      verem.push_back({&alkonyvtar, alkonyvtar.tartalma().begin(), 0});
+    } else {
+      sz.osszeg += static_cast<std::uint32_t>(b.getMeret(semmi));
+    }
+  }
+  return ki;
+}

@@ -16,3 +16,7 @@ betoltes referenciaBetoltes(fajlrendszer& fs, std::string_view adat);
 // separated, sizes signed. Bytes that could make the dump ambiguous, or that do not print, appear
 // as \xHH.
 std::string fa(const directory& d);
+
+// The trace lines that the total-size walk must write for `d`, worked out the plain way: a frame
+// with its directory, position and sum for every level of the path.
+std::string nyomkovetes(const directory& d);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <charconv>
 #include <cstring>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "betolto.h"
 #include "class.h"
 #include "ideiglenes.h"
+#include "referencia.h"
 
 namespace {
 
@@ -162,6 +164,47 @@ TEST(Riport, NevekMindenHosszal) {
   const std::string kiirt = f.tartalma();
   ASSERT_GT(kiirt.size(), 2u * 64 * 1024);
   EXPECT_TRUE(kiirt == listazas + nyomkovetes);
+}
+
+// Random trees, from chains to bushes, large enough that their directories lie in several blocks of
+// memory, far apart and in either order: the walk writes what a plain walk with a frame per level
+// writes.
+TEST(Riport, BejarasAReferenciaSzerint) {
+  std::mt19937 gen(20261216);
+  for (const unsigned lancban : {0u, 50u, 90u, 99u}) {
+    SCOPED_TRACE(lancban);
+    // Each entry joins the newest directory `lancban` times in a hundred, else any directory.
+    std::vector<std::vector<int>> tartalom(1);
+    std::vector<std::string> sorok(1);
+    std::vector<int> konyvtarak{0};
+    for (int i = 1; i < 300'000; ++i) {
+      const int szulo =
+          gen() % 100 < lancban ? konyvtarak.back() : konyvtarak[gen() % konyvtarak.size()];
+      const bool konyvtar = gen() % 3 == 0;
+      const std::string nev(gen() % 200 == 0 ? 130 + gen() % 40 : 1 + gen() % 20,
+                            static_cast<char>('a' + gen() % 26));
+      sorok.push_back(konyvtar ? "D " + nev : "F " + nev + " " + std::to_string(gen()));
+      tartalom[static_cast<std::size_t>(szulo)].push_back(i);
+      tartalom.emplace_back();
+      if (konyvtar) konyvtarak.push_back(i);
+    }
+    // The description fills directories in the order they were declared, from the root on.
+    std::string leiras;
+    std::vector<int> sor{0};
+    for (std::size_t k = 0; k < sor.size(); ++k) {
+      const int d = sor[k];
+      if (d != 0) leiras += "# " + sorok[static_cast<std::size_t>(d)].substr(2) + "\n";
+      for (const int e : tartalom[static_cast<std::size_t>(d)]) {
+        leiras += sorok[static_cast<std::size_t>(e)] + "\n";
+        if (sorok[static_cast<std::size_t>(e)][0] == 'D') sor.push_back(e);
+      }
+    }
+    kimenet ki;
+    fajlrendszer fs(ki);
+    ASSERT_EQ(betolt(fs, leiras).vege, betoltes::teljes);
+    fs.getTotalSize();
+    EXPECT_TRUE(ki.tartalom() == nyomkovetes(fs.fo()));
+  }
 }
 
 // The reports only read the tree: two threads that each ask all three questions of the same tree at
