@@ -113,10 +113,13 @@ class verem {
 // The directories around the one the walk is in, nearest last. Each is kept as its distance from
 // the directory below it, which lies in its run of entries, in as few bytes as that takes: down a
 // chain each directory lies right before the next, and a level takes one byte rather than an
-// address. Every level also keeps one bit for the walk. A level takes at most 8 bytes, for
-// directories less than 2^58 bytes apart, which every system's address space ensures.
+// address. Every level also keeps one bit for the walk.
 class utvonal {
  public:
+  // The most bytes a level takes, for directories less than 2^58 bytes apart, which every system's
+  // address space ensures.
+  static constexpr std::size_t szintenLegfeljebb = 8;
+
   bool empty() const { return _bajtok.empty(); }
 
   // The walk goes down from `kulso` into `belso`, one of its entries.
@@ -177,7 +180,8 @@ std::int32_t directory::getTotalSize(kimenet& ki) const {
     std::uint32_t osszeg;
   };
   verem<allas> tobbi;
-  static_assert(8 + sizeof(allas) <= 16, "the walk keeps at most 16 bytes per level of depth");
+  static_assert(utvonal::szintenLegfeljebb + sizeof(allas) <= 16,
+                "the walk keeps at most 16 bytes per level of depth");
   const directory* d = this;
   tartalom::iterator b = tartalma().begin();
   std::uint32_t s = 0;

@@ -116,4 +116,25 @@ TEST(Bitek, RovidMasol) {
   }
 }
 
+TEST(Bitek, ElojelAlulra) {
+  struct eset {
+    std::int64_t n;
+    std::uint64_t u;
+  };
+  constexpr eset esetek[] = {
+      {0, 0},
+      {-1, 1},
+      {1, 2},
+      {-2, 3},
+      {63, 126},
+      {-64, 127},
+      {INT64_MAX, UINT64_MAX - 1},
+      {INT64_MIN, UINT64_MAX},
+  };
+  for (const eset& e : esetek) {
+    EXPECT_EQ(bitek::elojelAlulra(e.n), e.u) << e.n;
+    EXPECT_EQ(bitek::elojelAlulrol(e.u), e.n) << e.u;
+  }
+}
+
 }  // namespace
