@@ -86,8 +86,9 @@ class bejegyzes {
   }
   std::size_t helye() const {
     // The general form spelled out for a short name: a walk over a directory's entries takes this
-    // step for every one of them, each waiting for the one before, and the compiler does not find
-    // this shorter chain by itself (statistics over 10^7 entries: 0.030 s against 0.043 s).
+    // step for every one of them, each waiting for the one before, so the chain of operations
+    // between two entries is what a walk costs, and the compiler does not find this shorter one
+    // by itself.
     if (_rovidNev == hosszuNev) [[unlikely]] {
       return helye(konyvtar() ? D : F, nevHossz());
     }
