@@ -12,6 +12,23 @@
 static_assert(sizeof(file) <= 16 && sizeof(directory) <= 16,
               "an entry's fields and name are stored past the object, in the room `helye` counts");
 
+// A directory's entries lie one after another, but each is found from the one before it, which
+// keeps the processor from running ahead of a loop over them: the loops ask for the memory `tav`
+// bytes from where they are.
+template <std::ptrdiff_t tav>
+static void kerd(const void* itt) {
+  __builtin_prefetch(static_cast<const char*>(itt) + tav);
+}
+// A listing or the statistics read one run of entries from start to end, which for a root may be
+// millions long.
+static void egyben(const bejegyzes* b) { kerd<4096>(b); }
+// The walk leaves a run after a few hundred bytes on average, but the runs of one level of the tree
+// lie one after another, in the order the walk enters them.
+static void bejarva(const bejegyzes* b) { kerd<1024>(b); }
+// On the way back up a deep path, the walk meets directories that lie one before another in memory,
+// long after it passed them.
+static void visszafele(const directory* d) { kerd<-1024>(d); }
+
 bejegyzes::bejegyzes(std::string_view nev, tipus t) : _konyvtar(t == D ? 1 : 0) {
   char* p = reinterpret_cast<char*>(this) + fejMeret;
   if (nev.size() < hosszuNev) {
@@ -36,6 +53,7 @@ void directory::hozzaad(bejegyzes* b) {
 std::int32_t directory::getMeret(kimenet& ki) const {
   std::uint32_t s = 0, cf = 0, cd = 0;
   for (const bejegyzes& b : tartalma()) {
+    egyben(&b);
     if (b.konyvtar()) {
       ++cd;
     } else {
@@ -160,12 +178,6 @@ class utvonal {
 
 }  // namespace
 
-// On the way back up a deep path, the walk meets directories that lie one before another in memory,
-// long after it passed them: the memory a little before the one it returns to is asked for ahead.
-static void visszafeleKer(const directory* d) {
-  __builtin_prefetch(reinterpret_cast<const char*>(d) - 1024);
-}
-
 // The walk goes down the tree and back up with a stack of its own rather than by recursion: the
 // description may nest directories ten million deep. Most levels of a deep path are directories
 // whose last entry the walk is in, with no files before it, and keep only where the directory is:
@@ -196,18 +208,20 @@ std::int32_t directory::getTotalSize(kimenet& ki) const {
       const allas a = tobb ? tobbi.pop() : allas{1, 0};
       b = tartalom::iterator(d, a.maradt);
       d = kulso;
-      visszafeleKer(d);
+      visszafele(d);
       s += a.osszeg;
-    } else if (b->konyvtar()) {
-      const bool csakEz = b.maradt() == 1 && s == 0;
-      const directory* belso = &static_cast<const directory&>(*b);
-      ut.le(d, belso, !csakEz);
-      if (!csakEz) tobbi.push({b.maradt(), s});
-      d = belso;
-      b = d->tartalma().begin();
-      s = 0;
-      continue;
     } else {
+      bejarva(&*b);
+      if (b->konyvtar()) {
+        const bool csakEz = b.maradt() == 1 && s == 0;
+        const directory* belso = &static_cast<const directory&>(*b);
+        ut.le(d, belso, !csakEz);
+        if (!csakEz) tobbi.push({b.maradt(), s});
+        d = belso;
+        b = d->tartalma().begin();
+        s = 0;
+        continue;
+      }
       s += static_cast<std::uint32_t>(static_cast<const file&>(*b).meret());
     }
     ++b;
@@ -219,6 +233,7 @@ void directory::listaz(kimenet& ki) const {
   ki.ir(nev());
   ki.ir("\nTartalma:\n");
   for (const bejegyzes& b : tartalma()) {
+    egyben(&b);
     // Each line is put together in the output buffer at once: a root may hold millions of entries.
     const std::string_view n = b.nev();
     char* p = ki.sor(2 + nevHelye(n) + 1 + kimenet::szamHelye);
