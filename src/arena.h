@@ -20,7 +20,8 @@ class arena {
   // Alignment of every room that `uj` gives.
   static constexpr std::size_t igazitas = alignof(void*);
   // How many bytes past the end of any room may be read, so that a short piece of a room can be
-  // copied in one move of a fixed size.
+  // copied in one move of a fixed size. Past the room given last, as many may also be written,
+  // until the next room is asked for: a short piece can be copied into it the same way.
   static constexpr std::size_t utanaOlvashato = 64;
 
   arena() = default;

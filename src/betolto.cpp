@@ -31,6 +31,7 @@ std::function<void()> elotolto(fajlrendszer& fs) {
 
 // Builds the tree from the records of `be` into `fs`.
 betoltes beolvas(fajlrendszer& fs, rekordfolyam& be) {
+  static_assert(rekordfolyam::nevbolOlvashato >= tagasNev::olvashato);
   // A directory is filled a whole level of the tree after it was created, long after its memory
   // has left the cache, so the one a few sections ahead is asked for early.
   constexpr std::size_t elorebb = 4;
@@ -40,13 +41,13 @@ betoltes beolvas(fajlrendszer& fs, rekordfolyam& be) {
   while (be.kovetkezo(r)) {
     switch (r.tip) {
       case 'D': {
-        directory* d = fs.ujKonyvtar(r.nev);
+        directory* d = fs.ujKonyvtar(tagasNev{r.nev});
         varo.push_back(d);
         akt->hozzaad(d);
         break;
       }
       case 'F':
-        akt->hozzaad(fs.ujFajl(r.nev, r.meret));
+        akt->hozzaad(fs.ujFajl(tagasNev{r.nev}, r.meret));
         break;
       default:
         if (!varo.empty()) {

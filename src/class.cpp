@@ -2,6 +2,7 @@
 #include "class.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <memory>
 #include <new>
@@ -29,17 +30,20 @@ static void bejarva(const bejegyzes* b) { kerd<1024>(b); }
 // long after it passed them.
 static void visszafele(const directory* d) { kerd<-1024>(d); }
 
-bejegyzes::bejegyzes(std::string_view nev, tipus t) : _konyvtar(t == D ? 1 : 0) {
+bejegyzes::bejegyzes(tagasNev nev, tipus t) : _konyvtar(t == D ? 1 : 0) {
+  static_assert(fejMeret + tagasNev::olvashato <= arena::utanaOlvashato,
+                "the move of a short name may write past the entry's room, the arena's newest");
+  const std::size_t n = nev.nev.size();
   char* p = reinterpret_cast<char*>(this) + fejMeret;
-  if (nev.size() < hosszuNev) {
-    _rovidNev = static_cast<std::uint8_t>(nev.size()) & hosszuNev;
+  if (n < hosszuNev) {
+    _rovidNev = static_cast<std::uint8_t>(n) & hosszuNev;
   } else {
     _rovidNev = hosszuNev;
-    const auto hossz = static_cast<std::uint32_t>(nev.size());
+    const auto hossz = static_cast<std::uint32_t>(n);
     std::memcpy(p, &hossz, sizeof hossz);
     p += sizeof hossz;
   }
-  bitek::rovidMasol(p, nev.data(), nev.size());
+  std::memcpy(p, nev.nev.data(), n <= tagasNev::olvashato ? tagasNev::olvashato : n);
 }
 
 void directory::hozzaad(bejegyzes* b) {
@@ -256,12 +260,33 @@ void* fajlrendszer::helyet(bejegyzes::tipus t, std::string_view nev) {
   return _tar.uj(bejegyzes::helye(t, nev.size()));
 }
 
+directory* fajlrendszer::ujKonyvtar(tagasNev nev) {
+  return new (helyet(bejegyzes::D, nev.nev)) directory(nev);
+}
+
+file* fajlrendszer::ujFajl(tagasNev nev, std::uint32_t meret) {
+  return new (helyet(bejegyzes::F, nev.nev)) file(nev, meret);
+}
+
+namespace {
+
+// `nev` in storage that leaves room after it: a short name is copied into `hely` first.
+tagasNev tagasan(std::string_view nev, std::array<char, tagasNev::olvashato>& hely) {
+  if (nev.size() > hely.size()) return {nev};
+  std::copy(nev.begin(), nev.end(), hely.begin());
+  return {{hely.data(), nev.size()}};
+}
+
+}  // namespace
+
 directory* fajlrendszer::ujKonyvtar(std::string_view nev) {
-  return new (helyet(bejegyzes::D, nev)) directory(nev);
+  std::array<char, tagasNev::olvashato> hely{};
+  return ujKonyvtar(tagasan(nev, hely));
 }
 
 file* fajlrendszer::ujFajl(std::string_view nev, std::uint32_t meret) {
-  return new (helyet(bejegyzes::F, nev)) file(nev, meret);
+  std::array<char, tagasNev::olvashato> hely{};
+  return ujFajl(tagasan(nev, hely), meret);
 }
 
 bool fajlrendszer::betoltesKezdete() {

@@ -22,6 +22,14 @@
 #include "arena.h"
 #include "kimenet.h"
 
+// A name in storage that may be read `olvashato` bytes from its start, also past its end. A short
+// name is copied into its entry in one move of that size: a loader creates millions of entries with
+// names of every length, and a copy by size costs it more than the move.
+struct tagasNev {
+  static constexpr std::size_t olvashato = 32;
+  std::string_view nev;
+};
+
 class bejegyzes {
  public:
   enum tipus { D = 0, F = 1 };
@@ -49,7 +57,7 @@ class bejegyzes {
 
  protected:
   // An entry is built only by its file system, on `helye(t, nev.size())` bytes of its arena.
-  bejegyzes(std::string_view nev, tipus t);
+  bejegyzes(tagasNev nev, tipus t);
   ~bejegyzes() = default;
 
   // The fields of a kind of entry come right after the name, so they are copied in and out rather
@@ -128,7 +136,7 @@ class file final : public bejegyzes {
 
  private:
   friend class fajlrendszer;
-  file(std::string_view nev, std::uint32_t meret) : bejegyzes(nev, F) {
+  file(tagasNev nev, std::uint32_t meret) : bejegyzes(nev, F) {
     mezotIr(0, static_cast<std::int32_t>(meret));
   }
 };
@@ -152,7 +160,7 @@ class directory final : public bejegyzes {
 
  private:
   friend class fajlrendszer;
-  explicit directory(std::string_view nev) : bejegyzes(nev, D) {
+  explicit directory(tagasNev nev) : bejegyzes(nev, D) {
     mezotIr(elsoHelye, static_cast<const bejegyzes*>(nullptr));
     mezotIr(darabHelye, std::uint32_t{0});
   }
@@ -249,6 +257,9 @@ class fajlrendszer {
   // Creates an entry that no directory holds yet. The file system owns it.
   directory* ujKonyvtar(std::string_view nev);
   file* ujFajl(std::string_view nev, std::uint32_t meret);
+  // The same for a name in storage that leaves room after it.
+  directory* ujKonyvtar(tagasNev nev);
+  file* ujFajl(tagasNev nev, std::uint32_t meret);
 
   const directory& fo() const { return *_fo; }
   directory& fo() { return *_fo; }

@@ -144,7 +144,8 @@ void rekordfolyam::tolt(koteg& k) {
 
 void rekordfolyam::koteg::novel(std::size_t n) {
   const std::size_t uj = std::max(2 * kapacitas, hossz + n);
-  auto p = std::make_unique_for_overwrite<char[]>(uj);
+  // A name that ends near the capacity is read past it, into bytes that nothing uses.
+  auto p = std::make_unique_for_overwrite<char[]>(uj + nevbolOlvashato);
   if (hossz != 0) std::memcpy(p.get(), adat.get(), hossz);
   adat = std::move(p);
   kapacitas = uj;

@@ -34,6 +34,9 @@ class rekordfolyam {
   rekordfolyam(const rekordfolyam&) = delete;
   rekordfolyam& operator=(const rekordfolyam&) = delete;
 
+  // How many bytes from the start of a record's name may be read, also past its end.
+  static constexpr std::size_t nevbolOlvashato = 32;
+
   // Takes the next record; its name is valid until the next call. Returns false when there is
   // none: the description has ended, or a record could not be read whole, in which case it was the
   // last one returned. Throws std::bad_alloc when reading ran out of memory.
