@@ -43,7 +43,11 @@ bejegyzes::bejegyzes(tagasNev nev, tipus t) : _konyvtar(t == D ? 1 : 0) {
     std::memcpy(p, &hossz, sizeof hossz);
     p += sizeof hossz;
   }
-  std::memcpy(p, nev.nev.data(), n <= tagasNev::olvashato ? tagasNev::olvashato : n);
+  if (n <= tagasNev::olvashato) {
+    std::memcpy(p, nev.nev.data(), tagasNev::olvashato);
+  } else {
+    std::memcpy(p, nev.nev.data(), n);
+  }
 }
 
 void directory::hozzaad(bejegyzes* b) {
