@@ -2,6 +2,8 @@
 #include "arena.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <new>
 
 #include "rendszer.h"
@@ -22,12 +24,42 @@ bool feltolt(std::uintptr_t tol, std::uintptr_t ig) {
   return rendszer::lapokatBehoz(reinterpret_cast<void*>(tol), ig - tol);
 }
 
+// On some hypervisors a program's first touch of a page costs microseconds even after the kernel
+// has faulted the page in, and the thread that touches it pays. The thread that fills the rooms is
+// the busier one, so the thread that makes memory ready touches one page in this many as well:
+// about the share of that cost that its spare time covers.
+constexpr std::size_t erintettLapok = 3;
+
+void erint(std::uintptr_t tol, std::uintptr_t ig) {
+  for (std::uintptr_t lap0 = felfele(tol, lap * erintettLapok); lap0 < ig;
+       lap0 += lap * erintettLapok) {
+    (void)*reinterpret_cast<const volatile char*>(lap0);
+  }
+}
+
 }  // namespace
 
 struct arena::blokk {
   blokk* elozo;
   char* vege;
 };
+
+struct arena::elokeszites {
+  std::mutex zar;
+  std::condition_variable kesz;
+  // Rooms are given up to `vege` in `legujabb`, the newest block; `elotolt` works past that.
+  arena::blokk* legujabb = nullptr;
+  char* vege = nullptr;
+  // Where the stretch that `elotolt` is making ready begins, in `legujabb`, while it does.
+  char* keszul = nullptr;
+
+  // Only `elotolt`'s: how far it got, in which block, and whether the kernel takes the request.
+  arena::blokk* elotoltott = nullptr;
+  char* eddig = nullptr;
+  bool elotoltheto = true;
+};
+
+arena::arena() : _elo(std::make_unique<elokeszites>()) {}
 
 arena::~arena() {
   while (_legujabb != nullptr) {
@@ -51,33 +83,48 @@ void arena::helyetKeszit(std::size_t meret) {
       std::memset(regiTeteje, 0, sizeof(std::uint64_t));
       std::memcpy(regiTeteje + sizeof(std::uint64_t), &_teteje, sizeof _teteje);
     }
-    _kozzetettTeteje.store(_teteje, std::memory_order_relaxed);
-    _kozzetettBlokk.store(_legujabb, std::memory_order_release);
     if (_kovetkezo < legnagyobbBlokk) _kovetkezo *= 2;
   }
   // The page that the stretch starts in belongs to the block, also where the block begins in it.
   const auto tol = reinterpret_cast<std::uintptr_t>(_vege) / lap * lap;
-  _vege = std::min(_legujabb->vege, _teteje + std::max(kell, szakasz));
+  char* const vege = std::min(_legujabb->vege, _teteje + std::max(kell, szakasz));
+  {
+    std::unique_lock zar(_elo->zar);
+    _elo->kesz.wait(zar, [&] {
+      return _elo->keszul == nullptr || _elo->legujabb != _legujabb || vege <= _elo->keszul;
+    });
+    _vege = vege;
+    _elo->legujabb = _legujabb;
+    _elo->vege = vege;
+  }
   if (_feltoltheto) _feltoltheto = feltolt(tol, reinterpret_cast<std::uintptr_t>(_vege));
 }
 
 void arena::elotolt(std::size_t elore) {
-  blokk* b = _kozzetettBlokk.load(std::memory_order_acquire);
-  if (b == nullptr || !_elotoltheto) return;
-  const auto eleje = reinterpret_cast<std::uintptr_t>(b);
-  const auto vege = reinterpret_cast<std::uintptr_t>(b->vege);
-  const auto teteje =
-      reinterpret_cast<std::uintptr_t>(_kozzetettTeteje.load(std::memory_order_relaxed));
-  // The first free byte may already be that of a newer block, which is left for the next call.
-  if (teteje < eleje || teteje > vege) return;
-  if (b != _elotoltottBlokk) {
-    _elotoltottBlokk = b;
-    _elotoltveEddig = reinterpret_cast<char*>(b);
+  if (!_elo->elotoltheto) return;
+  std::uintptr_t tol, ig;
+  {
+    std::lock_guard zar(_elo->zar);
+    blokk* const b = _elo->legujabb;
+    if (b == nullptr) return;
+    if (b != _elo->elotoltott) {
+      _elo->elotoltott = b;
+      _elo->eddig = reinterpret_cast<char*>(b);
+    }
+    const auto adott = reinterpret_cast<std::uintptr_t>(_elo->vege);
+    tol = std::max(reinterpret_cast<std::uintptr_t>(_elo->eddig), adott);
+    ig = std::min(adott + elore, reinterpret_cast<std::uintptr_t>(b->vege));
+    if (ig <= tol) return;
+    _elo->keszul = reinterpret_cast<char*>(tol);
   }
-  const std::uintptr_t tol =
-      std::max(reinterpret_cast<std::uintptr_t>(_elotoltveEddig), teteje) / lap * lap;
-  const std::uintptr_t ig = std::min(teteje + elore, vege);
-  if (ig <= tol) return;
-  _elotoltheto = feltolt(tol, ig);
-  _elotoltveEddig = reinterpret_cast<char*>(ig);
+  // Faulting in may start in the page where rooms are being given, which changes nothing in it;
+  // touching keeps to the stretch where none are.
+  _elo->elotoltheto = feltolt(tol / lap * lap, ig);
+  if (_elo->elotoltheto) erint(tol, ig);
+  {
+    std::lock_guard zar(_elo->zar);
+    _elo->keszul = nullptr;
+    _elo->eddig = reinterpret_cast<char*>(ig);
+  }
+  _elo->kesz.notify_one();
 }

@@ -7,13 +7,14 @@
 // continuation mark at the end of the run so far says where the run goes on.
 //
 // Blocks start small, so that a tiny description costs nothing noticeable, and double up to a
-// cap. They are on ordinary pages, faulted in a stretch at a time.
+// cap. They are on ordinary pages, faulted in a stretch at a time, ahead of the rooms given, by
+// another thread where there is one.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 class arena {
  public:
@@ -24,7 +25,7 @@ class arena {
   // until the next room is asked for: a short piece can be copied into it the same way.
   static constexpr std::size_t utanaOlvashato = 64;
 
-  arena() = default;
+  arena();
   arena(const arena&) = delete;
   arena& operator=(const arena&) = delete;
   ~arena();
@@ -37,12 +38,12 @@ class arena {
     if (static_cast<std::size_t>(_vege - _teteje) < meret + tartalek) helyetKeszit(meret);
     char* p = _teteje;
     _teteje += meret;
-    _kozzetettTeteje.store(_teteje, std::memory_order_relaxed);
     return p;
   }
 
-  // Has the kernel fault in the memory that the next `elore` bytes of rooms will take, so that the
-  // thread that fills them does not wait for it. May run on one other thread at a time.
+  // Has the memory that the next `elore` bytes of rooms will take made ready, so that the thread
+  // that fills them does not wait for it. May run on one other thread at a time; rooms are not
+  // given in a stretch that it is still making ready.
   void elotolt(std::size_t elore);
 
   // Where the room after the one that ended at `p` begins: `p`, or where the mark at `p` points.
@@ -59,6 +60,7 @@ class arena {
 
  private:
   struct blokk;
+  struct elokeszites;
   // A continuation mark: eight zero bytes, then the address where the run goes on.
   static constexpr std::size_t jelMeret = 16;
   // What is always kept free after the last room given: room for a mark, and what may be read.
@@ -74,10 +76,6 @@ class arena {
   bool _feltoltheto = true;  // whether the kernel faults memory in on request
   std::size_t _kovetkezo = 64 * 1024;
 
-  // What `elotolt` sees of the newest block and its first free byte, and how far it got.
-  std::atomic<blokk*> _kozzetettBlokk = nullptr;
-  std::atomic<char*> _kozzetettTeteje = nullptr;
-  blokk* _elotoltottBlokk = nullptr;
-  char* _elotoltveEddig = nullptr;
-  bool _elotoltheto = true;
+  // What is shared with the thread that runs `elotolt`.
+  std::unique_ptr<elokeszites> _elo;
 };

@@ -1,10 +1,13 @@
 // The entry arena: rooms of every size, across many blocks and past rooms larger than a block,
 // read back in order through the continuation marks, each holding what was written to it, with
-// the bytes after each that may be read.
+// the bytes after each that may be read; and memory made ready on another thread meanwhile.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "arena.h"
@@ -43,6 +46,36 @@ TEST(Arena, SorbanAJeleken) {
     volatile char utana = p[meretek[i] + arena::utanaOlvashato - 1];
     (void)utana;
     p += meretek[i];
+  }
+}
+
+// Another thread makes memory ready as fast as it can while rooms are given and filled, small ones
+// and rooms of many pages that the filling thread gets through faster than the other touches them:
+// every room keeps what was written to it, and under ThreadSanitizer the two threads never reach
+// the same memory without an order between them.
+TEST(Arena, MasikSzalElokeszit) {
+  arena tar;
+  std::atomic<bool> kesz = false;
+  std::thread elokeszito([&] {
+    while (!kesz.load()) {
+      tar.elotolt(256 * 1024);
+      std::this_thread::yield();
+    }
+  });
+  std::vector<std::pair<const char*, std::size_t>> szobak;
+  for (std::size_t i = 0; i < 20'000; ++i) {
+    const std::size_t m = i % 8 == 0 ? 40 * 1024 : arena::igazitas * (2 + i % 13);
+    auto* p = static_cast<char*>(tar.uj(m));
+    std::memset(p, static_cast<int>(1 + i % 251), m);
+    szobak.emplace_back(p, m);
+  }
+  kesz = true;
+  elokeszito.join();
+  for (std::size_t i = 0; i < szobak.size(); ++i) {
+    const auto [p, m] = szobak[i];
+    for (std::size_t j = 0; j < m; ++j) {
+      ASSERT_EQ(static_cast<unsigned char>(p[j]), 1 + i % 251) << i;
+    }
   }
 }
 
