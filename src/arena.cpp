@@ -53,7 +53,7 @@ struct arena::elokeszites {
   // Where the stretch that `elotolt` is making ready begins, in `legujabb`, while it does.
   char* keszul = nullptr;
 
-  // Only `elotolt`'s: how far it got, in which block, and whether the kernel takes the request.
+  // How far `elotolt` got, in which block, and whether the kernel takes the request.
   arena::blokk* elotoltott = nullptr;
   char* eddig = nullptr;
   bool elotoltheto = true;
@@ -100,31 +100,34 @@ void arena::helyetKeszit(std::size_t meret) {
   if (_feltoltheto) _feltoltheto = feltolt(tol, reinterpret_cast<std::uintptr_t>(_vege));
 }
 
-void arena::elotolt(std::size_t elore) {
-  if (!_elo->elotoltheto) return;
+bool arena::elotolt(std::size_t elore) {
   std::uintptr_t tol, ig;
   {
     std::lock_guard zar(_elo->zar);
     blokk* const b = _elo->legujabb;
-    if (b == nullptr) return;
+    // Either thread may come here while it has nothing else to do; one at a time makes memory
+    // ready.
+    if (b == nullptr || _elo->keszul != nullptr || !_elo->elotoltheto) return false;
     if (b != _elo->elotoltott) {
       _elo->elotoltott = b;
       _elo->eddig = reinterpret_cast<char*>(b);
     }
     const auto adott = reinterpret_cast<std::uintptr_t>(_elo->vege);
     tol = std::max(reinterpret_cast<std::uintptr_t>(_elo->eddig), adott);
-    ig = std::min(adott + elore, reinterpret_cast<std::uintptr_t>(b->vege));
-    if (ig <= tol) return;
+    ig = std::min({adott + elore, tol + szakasz, reinterpret_cast<std::uintptr_t>(b->vege)});
+    if (ig <= tol) return false;
     _elo->keszul = reinterpret_cast<char*>(tol);
   }
   // Faulting in may start in the page where rooms are being given, which changes nothing in it;
   // touching keeps to the stretch where none are.
-  _elo->elotoltheto = feltolt(tol / lap * lap, ig);
-  if (_elo->elotoltheto) erint(tol, ig);
+  const bool elotoltheto = feltolt(tol / lap * lap, ig);
+  if (elotoltheto) erint(tol, ig);
   {
     std::lock_guard zar(_elo->zar);
+    _elo->elotoltheto = elotoltheto;
     _elo->keszul = nullptr;
     _elo->eddig = reinterpret_cast<char*>(ig);
   }
   _elo->kesz.notify_one();
+  return elotoltheto;
 }

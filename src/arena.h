@@ -41,10 +41,12 @@ class arena {
     return p;
   }
 
-  // Has the memory that the next `elore` bytes of rooms will take made ready, so that the thread
-  // that fills them does not wait for it. May run on one other thread at a time; rooms are not
-  // given in a stretch that it is still making ready.
-  void elotolt(std::size_t elore);
+  // Has the next stretch of the memory that rooms will take made ready, if it lies less than
+  // `elore` bytes past the rooms given, so that the thread that fills them does not wait for it.
+  // Returns whether it did. Any thread may call it while it has nothing else to do, one at a time:
+  // a call made while another is at work returns at once. Rooms are not given in a stretch that is
+  // still being made ready.
+  bool elotolt(std::size_t elore);
 
   // Where the room after the one that ended at `p` begins: `p`, or where the mark at `p` points.
   static const char* folytatas(const char* p) {

@@ -23,11 +23,11 @@ void elore(const directory* d) {
 }
 
 // The kernel clears every fresh page on its first touch, which costs about as much as placing the
-// entries on it: the reading thread has that done ahead of the entries, after each batch it reads,
+// entries on it: whichever thread would wait for the other has that done ahead of the entries,
 // and takes a share of the first touches too.
-std::function<void()> elotolto(fajlrendszer& fs) {
+std::function<bool()> elotolto(fajlrendszer& fs) {
   constexpr std::size_t elore = 1024 * 1024;
-  return [&fs] { fs.helyetElokeszit(elore); };
+  return [&fs] { return fs.helyetElokeszit(elore); };
 }
 
 // Builds the tree from the records of `be` into `fs`.

@@ -37,6 +37,21 @@ constexpr std::uint64_t uresJeloltek(std::uint64_t w) {
   return (w - mindenBajtban(0x21)) & ~w & mindenBajtban(0x80);
 }
 
+// The whitespace bytes of `w`, exactly, one bit each, the first byte lowest.
+constexpr std::uint32_t uresek8(std::uint64_t w) {
+  const std::uint64_t hetBit = w & mindenBajtban(0x7F);
+  // A blank is a byte with no bit apart from blank's; 0x09 to 0x0D are the seven-bit values that
+  // reach the high bit when 0x77 is added and do not when 0x72 is, in a byte without its own high
+  // bit. Seven-bit sums do not carry into the next byte.
+  const std::uint64_t x = w ^ mindenBajtban(' ');
+  const std::uint64_t szokoz = ~(((x & mindenBajtban(0x7F)) + mindenBajtban(0x7F)) | x);
+  const std::uint64_t tartomany =
+      (hetBit + mindenBajtban(0x77)) & ~(hetBit + mindenBajtban(0x72)) & ~w;
+  const std::uint64_t jelzok = (szokoz | tartomany) & mindenBajtban(0x80);
+  // The high bit of byte i moves to bit 56 + i, where nothing else lands.
+  return static_cast<std::uint32_t>((jelzok >> 7) * 0x0102040810204080 >> 56);
+}
+
 // How many of the bytes of `w`, from the first, are decimal digits before the first that is not.
 constexpr unsigned jegyekSzama(std::uint64_t w) {
   // A byte is a digit when its high nibble is 3 and adding 6 does not carry out of its low nibble.

@@ -1,4 +1,5 @@
-// The bit tricks that take vector registers, where the processor has SSE2; see bitek.h.
+// The bit tricks that take vector registers, where the processor has SSE2, and the word code that
+// stands in for them elsewhere; see bitek.h.
 //
 // `BITEK_SSE2` is defined where they are built. A build can leave them out (the option
 // FAJLRENDSZER_PORTABLE_ONLY), so that the word code that other processors run is the code tested
@@ -6,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+
+#include "bitek.h"
 
 #if defined(__SSE2__) && !defined(FAJLRENDSZER_PORTABLE_ONLY)
 #define BITEK_SSE2 1
@@ -25,6 +28,18 @@ inline std::uint32_t uresek32(const char* p) {
     bitek |= static_cast<std::uint32_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(u)))
              << (16 * i);
   }
+  return bitek;
+}
+
+}  // namespace bitek
+
+#else
+
+namespace bitek {
+
+inline std::uint32_t uresek32(const char* p) {
+  std::uint32_t bitek = 0;
+  for (int i = 0; i < 4; ++i) bitek |= uresek8(szo(p + 8 * i)) << (8 * i);
   return bitek;
 }
 

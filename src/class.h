@@ -250,9 +250,9 @@ class fajlrendszer {
   // Marks the file system loaded; returns false when it was already, and then nothing may be added.
   bool betoltesKezdete();
 
-  // Has the memory that the next `bajt` bytes of entries take made ready; may run on one other
-  // thread while entries are created.
-  void helyetElokeszit(std::size_t bajt) { _tar.elotolt(bajt); }
+  // Has memory that entries will take made ready, up to `bajt` bytes ahead; returns whether it did
+  // any. May run on another thread while entries are created.
+  bool helyetElokeszit(std::size_t bajt) { return _tar.elotolt(bajt); }
 
   // Creates an entry that no directory holds yet. The file system owns it.
   directory* ujKonyvtar(std::string_view nev);

@@ -85,6 +85,42 @@ class puffer {
     _p = atugor(_p, _vege, _sor);
     return _p == _vege ? kesobb : static_cast<unsigned char>(*_p++);
   }
+  // A record of the usual shape: one whitespace byte, the tag, one whitespace byte, the name, for
+  // a file one whitespace byte and one to seven digits, then a whitespace byte, all within the next
+  // 64 bytes at hand. Reads it into `r` as `kovetkezoRekord` would, with one scan for whitespace
+  // instead of one per token; returns false, having consumed nothing, for anything else.
+  bool szokasos(rekord& r) {
+    const char* p = _p;
+    if (_vege - p < 64) return false;
+    const std::uint64_t eleje = bitek::uresek32(p);
+    const char tip = p[1];
+    if ((eleje & 0xF) != 0b0101 || !rekordJel(tip)) return false;
+    // Whitespace after the name, and after a file's size; most records end within 32 bytes.
+    std::uint64_t hatarok = eleje & ~std::uint64_t{0xF};
+    if (hatarok == 0 || (tip == 'F' && bitek::legalsoNelkul(hatarok) == 0)) {
+      hatarok |= std::uint64_t{bitek::uresek32(p + 32)} << 32;
+      if (hatarok == 0) return false;
+    }
+    const unsigned nevVege = bitek::legalso(hatarok);
+    unsigned vege = nevVege;
+    if (tip == 'F') {
+      const std::uint64_t meretUtan = bitek::legalsoNelkul(hatarok);
+      // The digits are read as a word, which must lie within the 64 bytes.
+      if (meretUtan == 0 || nevVege + 1 + 8 > 64) return false;
+      vege = bitek::legalso(meretUtan);
+      const unsigned n = vege - nevVege - 1;
+      const std::uint64_t w = bitek::szo(p + nevVege + 1);
+      if (n - 1 >= 7 || bitek::jegyekSzama(w) != n) return false;
+      r.meret = static_cast<std::uint32_t>(bitek::jegyekErteke(w, n));
+    }
+    r.tip = tip;
+    r.sor = _sor + (p[0] == '\n');
+    r.nev = {p + 3, nevVege - 3};
+    _sor = r.sor + (p[2] == '\n') + (tip == 'F' && p[nevVege] == '\n');
+    _p = p + vege;
+    return true;
+  }
+
   token nev(std::string_view& nev) {
     const char* eleje = atugor(_p, _vege, _sor);
     const char* vege = uresig(eleje, _vege);

@@ -5,15 +5,15 @@
 #include <new>
 #include <utility>
 
-rekordfolyam::rekordfolyam(leiras be, std::size_t kotegMeret, std::function<void()> kotegUtan)
-    : _be(std::move(be)), _kotegMeret(kotegMeret), _kotegUtan(std::move(kotegUtan)) {
+rekordfolyam::rekordfolyam(leiras be, std::size_t kotegMeret, std::function<bool()> tetlen)
+    : _be(std::move(be)), _kotegMeret(kotegMeret), _tetlen(std::move(tetlen)) {
   _be.megorzi(_rekord.nev);
   tolt(_kotegek[0]);
   _kitoltott = 1;
   _p = _kotegek[0].adat.get();
   _hatar = _p + _kotegek[0].hossz;
   if (_kotegek[0].utolso) return;
-  _szabad = kotegek - 1;
+  _szabad.store(kotegek - 1, std::memory_order_relaxed);
   try {
     _olvaso = std::thread([this] { olvasElore(); });
   } catch (const std::exception&) {
@@ -23,32 +23,45 @@ rekordfolyam::rekordfolyam(leiras be, std::size_t kotegMeret, std::function<void
 
 rekordfolyam::~rekordfolyam() {
   if (!_olvaso.joinable()) return;
-  {
-    const std::lock_guard lakat(_zar);
-    _leall = true;
-  }
-  _valtozott.notify_all();
+  _leall.store(true);
+  // A change of the count wakes the reader, which then finds `_leall` set.
+  _szabad.fetch_add(1);
+  _szabad.notify_one();
   _olvaso.join();
+}
+
+bool rekordfolyam::var(std::atomic<int>& szamlalo, const std::atomic<bool>& vege) {
+  while (szamlalo.load(std::memory_order_acquire) == 0 && !vege.load() && _tetlen && _tetlen()) {
+  }
+  for (bool aludt = false;;) {
+    const int n = szamlalo.load(std::memory_order_acquire);
+    if (n >= ebreszto || (n > 0 && !aludt)) return true;
+    // `vege` is set after the last change to the count.
+    if (vege.load()) return szamlalo.load(std::memory_order_acquire) > 0;
+    szamlalo.wait(n, std::memory_order_acquire);
+    aludt = true;
+  }
+}
+
+void rekordfolyam::jelez(std::atomic<int>& szamlalo) {
+  if (szamlalo.fetch_add(1, std::memory_order_release) + 1 == ebreszto) szamlalo.notify_one();
 }
 
 void rekordfolyam::olvasElore() {
   for (;;) {
-    {
-      std::unique_lock lakat(_zar);
-      _valtozott.wait(lakat, [this] { return _szabad > 0 || _leall; });
-      if (_leall) return;
-      --_szabad;
-    }
+    if (!var(_szabad, _leall)) return;
+    _szabad.fetch_sub(1, std::memory_order_relaxed);
     koteg& k = _kotegek[_kitoltott];
     _kitoltott = (_kitoltott + 1) % kotegek;
     tolt(k);
-    {
-      const std::lock_guard lakat(_zar);
-      ++_teli;
+    if (!k.utolso) {
+      jelez(_teli);
+      continue;
     }
-    _valtozott.notify_all();
-    if (k.utolso) return;
-    if (_kotegUtan) _kotegUtan();
+    _teli.fetch_add(1, std::memory_order_release);
+    _kesz.store(true);
+    _teli.notify_one();
+    return;
   }
 }
 
@@ -60,11 +73,9 @@ bool rekordfolyam::kovetkezoKoteg() {
     }
     _akt = (_akt + 1) % kotegek;
     if (_olvaso.joinable()) {
-      std::unique_lock lakat(_zar);
-      ++_szabad;
-      _valtozott.notify_all();
-      _valtozott.wait(lakat, [this] { return _teli > 0; });
-      --_teli;
+      jelez(_szabad);
+      var(_teli, _kesz);
+      _teli.fetch_sub(1, std::memory_order_relaxed);
     } else {
       tolt(_kotegek[_akt]);
     }
@@ -117,6 +128,12 @@ void rekordfolyam::tolt(koteg& k) {
       // cursor in registers.
       puffer itt = _be.kez();
       while (k.hossz < _kotegMeret) {
+        if (itt.szokasos(_rekord)) {
+          // The room reserved above holds a whole batch and a record of the usual shape after it.
+          k.hossz =
+              static_cast<std::size_t>(kodolt::ir(k.adat.get() + k.hossz, _rekord) - k.adat.get());
+          continue;
+        }
         const puffer elotte = itt;
         const lepes l = kovetkezoRekord(itt, _rekord);
         if (l == lepes::kesobb) {

@@ -4,18 +4,18 @@
 // building the entries they describe. The stream does the first while its caller does the second.
 // It encodes the records into batches, a few of which are in flight at once; the caller takes the
 // records one by one and hands each batch back once it has passed it. The first batch is read on
-// the calling thread, so a small description never starts a thread. A thread that waits for the
-// other blocks.
+// the calling thread, so a small description never starts a thread. A thread that would wait for
+// the other first does the idle work it was given, then blocks until several batches are ready for
+// it, so that the two threads wake each other once every few batches rather than for each.
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string_view>
 #include <thread>
 
@@ -24,10 +24,11 @@
 
 class rekordfolyam {
  public:
-  // Reads `be` in batches of about `kotegMeret` bytes of records, calling `kotegUtan` on the
-  // reading thread after each batch it fills.
+  // Reads `be` in batches of about `kotegMeret` bytes of records. A thread that would wait for
+  // the other calls `tetlen` first, again while it returns true; the two threads may call it at
+  // the same time.
   explicit rekordfolyam(leiras be, std::size_t kotegMeret = alapKoteg,
-                        std::function<void()> kotegUtan = {});
+                        std::function<bool()> tetlen = {});
   // Stops reading ahead and waits for the reading thread; called early, it may wait for a read of
   // the description to return.
   ~rekordfolyam();
@@ -66,6 +67,8 @@ class rekordfolyam {
 
   // Batches in flight: enough that each thread can run ahead of the other for a while.
   static constexpr int kotegek = 16;
+  // A thread that waits is woken once this many batches are ready for it, or when no more will be.
+  static constexpr int ebreszto = 4;
   struct koteg {
     std::unique_ptr<char[]> adat;
     std::size_t kapacitas = 0;
@@ -86,12 +89,17 @@ class rekordfolyam {
   bool rekordotIr(koteg& k, lepes l);
   void olvasElore();
   bool kovetkezoKoteg();
+  // Waits until `szamlalo` is above 0, doing the idle work first; a thread that has to block
+  // sleeps until `ebreszto` batches are ready or `vege` is set. Returns whether one is ready.
+  bool var(std::atomic<int>& szamlalo, const std::atomic<bool>& vege);
+  // Counts one more batch ready in `szamlalo`, and wakes its waiter once there are enough.
+  static void jelez(std::atomic<int>& szamlalo);
 
   // The reader's state, on cache lines of its own so that the two threads do not contend for them;
   // the caller reads `_eredmeny` and `_hiba` only after taking the last batch.
   alignas(64) leiras _be;
   const std::size_t _kotegMeret;
-  const std::function<void()> _kotegUtan;
+  const std::function<bool()> _tetlen;
   int _kitoltott = 0;  // the batch to fill next
   rekord _rekord;      // the buffers of the record read last
   betoltes _eredmeny;
@@ -99,12 +107,12 @@ class rekordfolyam {
 
   alignas(64) koteg _kotegek[kotegek];
   // Batches go round in order: the reader fills one when one is free, the caller takes one when
-  // one is full. Without a reading thread the caller fills each batch itself.
-  std::mutex _zar;
-  std::condition_variable _valtozott;
-  int _szabad = 0;      // batches handed back and not yet being filled
-  int _teli = 0;        // batches filled and not yet taken
-  bool _leall = false;  // the caller no longer wants batches
+  // one is full. Without a reading thread the caller fills each batch itself. Each count is
+  // written by both threads, so each has a cache line of its own.
+  alignas(64) std::atomic<int> _szabad = 0;  // batches handed back and not yet being filled
+  alignas(64) std::atomic<int> _teli = 0;    // batches filled and not yet taken
+  std::atomic<bool> _leall = false;          // the caller no longer wants batches
+  std::atomic<bool> _kesz = false;           // the reader has filled its last batch
   std::thread _olvaso;
 
   // The caller's position.

@@ -65,7 +65,7 @@ TEST(Bitek, Uresek) {
     EXPECT_EQ(bitek::ures(c), c == ' ' || (c >= 9 && c <= 13)) << b;
   }
   std::mt19937 gen(7);
-  const std::string abc = " \t\n\v\f\r\x08\x0e\x1f!\x7f\x80\xff\0a"s;
+  const std::string abc = " \t\n\v\f\r\x08\x0e\x1f!\x7f\x80\xff\0a\x89\x8d\xa0"s;
   for (int i = 0; i < 20000; ++i) {
     char p[32];
     for (char& c : p) c = abc[gen() % abc.size()];
@@ -79,13 +79,12 @@ TEST(Bitek, Uresek) {
       }
     }
     EXPECT_EQ(jeloltek == 0 ? 8 : bitek::legalso(jeloltek) / 8, elso);
-#if defined(BITEK_SSE2)
     std::uint32_t vart = 0;
     for (unsigned k = 0; k < 32; ++k) {
       if (bitek::ures(static_cast<unsigned char>(p[k]))) vart |= 1u << k;
     }
     EXPECT_EQ(bitek::uresek32(p), vart);
-#endif
+    EXPECT_EQ(bitek::uresek8(bitek::szo(p)), vart & 0xFF);
   }
 }
 
