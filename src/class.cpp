@@ -31,7 +31,7 @@ static void bejarva(const bejegyzes* b) { kerd<1024>(b); }
 static void visszafele(const directory* d) { kerd<-1024>(d); }
 
 bejegyzes::bejegyzes(tagasNev nev, tipus t) : _konyvtar(t == D ? 1 : 0) {
-  static_assert(fejMeret + tagasNev::olvashato <= arena::utanaOlvashato,
+  static_assert(fejMeret + tagasNev::olvashato <= helye(F, 0) + arena::utanaOlvashato,
                 "the move of a short name may write past the entry's room, the arena's newest");
   const std::size_t n = nev.nev.size();
   char* p = reinterpret_cast<char*>(this) + fejMeret;

@@ -26,7 +26,7 @@
 // name is copied into its entry in one move of that size: a loader creates millions of entries with
 // names of every length, and a copy by size costs it more than the move.
 struct tagasNev {
-  static constexpr std::size_t olvashato = 32;
+  static constexpr std::size_t olvashato = 64;
   std::string_view nev;
 };
 
@@ -86,7 +86,7 @@ class bejegyzes {
   static constexpr std::size_t fajlMezoi = sizeof(std::int32_t);
   static constexpr std::size_t konyvtarMezoi = sizeof(const bejegyzes*) + sizeof(std::uint32_t);
   // The bytes that an entry of kind `t` with a name of `nevHossz` bytes takes in its arena.
-  static std::size_t helye(tipus t, std::size_t nevHossz) {
+  static constexpr std::size_t helye(tipus t, std::size_t nevHossz) {
     const std::size_t mezok = t == D ? konyvtarMezoi : fajlMezoi;
     const std::size_t hossz =
         fejMeret + (nevHossz >= hosszuNev ? sizeof(std::uint32_t) : 0) + nevHossz + mezok;

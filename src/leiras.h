@@ -87,11 +87,13 @@ class puffer {
   }
   // A record of the usual shape: one whitespace byte, the tag, one whitespace byte, the name, for
   // a file one whitespace byte and one to seven digits, then a whitespace byte, all within the next
-  // 64 bytes at hand. Reads it into `r` as `kovetkezoRekord` would, with one scan for whitespace
-  // instead of one per token; returns false, having consumed nothing, for anything else.
+  // 64 bytes at hand, and `szokasosNevbol` bytes at hand from the name's start. Reads it into `r`
+  // as `kovetkezoRekord` would, with one scan for whitespace instead of one per token; returns
+  // false, having consumed nothing, for anything else.
+  static constexpr std::size_t szokasosNevbol = 64;
   bool szokasos(rekord& r) {
     const char* p = _p;
-    if (_vege - p < 64) return false;
+    if (_vege - p < static_cast<std::ptrdiff_t>(3 + szokasosNevbol)) return false;
     const std::uint64_t eleje = bitek::uresek32(p);
     const char tip = p[1];
     if ((eleje & 0xF) != 0b0101 || !rekordJel(tip)) return false;

@@ -23,21 +23,19 @@ rekordfolyam::rekordfolyam(leiras be, std::size_t kotegMeret, std::function<bool
 
 rekordfolyam::~rekordfolyam() {
   if (!_olvaso.joinable()) return;
-  _leall.store(true);
-  // A change of the count wakes the reader, which then finds `_leall` set.
-  _szabad.fetch_add(1);
+  _szabad.fetch_add(nincsTobb);
   _szabad.notify_one();
   _olvaso.join();
 }
 
-bool rekordfolyam::var(std::atomic<int>& szamlalo, const std::atomic<bool>& vege) {
-  while (szamlalo.load(std::memory_order_acquire) == 0 && !vege.load() && _tetlen && _tetlen()) {
+int rekordfolyam::var(std::atomic<int>& szamlalo) {
+  while (szamlalo.load(std::memory_order_acquire) == 0 && _tetlen && _tetlen()) {
   }
   for (bool aludt = false;;) {
     const int n = szamlalo.load(std::memory_order_acquire);
-    if (n >= ebreszto || (n > 0 && !aludt)) return true;
-    // `vege` is set after the last change to the count.
-    if (vege.load()) return szamlalo.load(std::memory_order_acquire) > 0;
+    const int kesz = n & ~nincsTobb;
+    if (kesz >= ebreszto || (kesz > 0 && !aludt) || (n & nincsTobb) != 0) return n;
+    // The flag is part of the count, so that setting it wakes a thread asleep on the count.
     szamlalo.wait(n, std::memory_order_acquire);
     aludt = true;
   }
@@ -49,7 +47,7 @@ void rekordfolyam::jelez(std::atomic<int>& szamlalo) {
 
 void rekordfolyam::olvasElore() {
   for (;;) {
-    if (!var(_szabad, _leall)) return;
+    if ((var(_szabad) & nincsTobb) != 0) return;
     _szabad.fetch_sub(1, std::memory_order_relaxed);
     koteg& k = _kotegek[_kitoltott];
     _kitoltott = (_kitoltott + 1) % kotegek;
@@ -58,8 +56,7 @@ void rekordfolyam::olvasElore() {
       jelez(_teli);
       continue;
     }
-    _teli.fetch_add(1, std::memory_order_release);
-    _kesz.store(true);
+    _teli.fetch_add(1 + nincsTobb, std::memory_order_release);
     _teli.notify_one();
     return;
   }
@@ -74,7 +71,8 @@ bool rekordfolyam::kovetkezoKoteg() {
     _akt = (_akt + 1) % kotegek;
     if (_olvaso.joinable()) {
       jelez(_szabad);
-      var(_teli, _kesz);
+      // The batch after one that is not the last is always filled, and the count then holds it.
+      var(_teli);
       _teli.fetch_sub(1, std::memory_order_relaxed);
     } else {
       tolt(_kotegek[_akt]);
@@ -87,12 +85,22 @@ bool rekordfolyam::kovetkezoKoteg() {
 }
 
 char* rekordfolyam::kodolt::ir(char* hova, const rekord& r) {
-  const auto hossz = static_cast<std::uint32_t>(r.nev.size());
-  hova[0] = r.tip;
-  std::memcpy(hova + 1, &hossz, sizeof hossz);
-  std::memcpy(hova + 5, &r.meret, sizeof r.meret);
+  fejetIr(hova, r);
   bitek::rovidMasol(hova + fej, r.nev.data(), r.nev.size());
-  return hova + fej + hossz;
+  return hova + fej + r.nev.size();
+}
+
+// Nearly every record of a description passes here; the cursor, the record and the batch's end are
+// copied in so that they stay in registers, which the bytes written through `ki` would not allow.
+char* rekordfolyam::szokasosak(puffer& itt, rekord& r, char* ki, const char* hatar) {
+  puffer be = itt;
+  rekord utolso = r;
+  // The room reserved for a batch holds a record of the usual shape after its end, and the move of
+  // its name.
+  while (ki < hatar && be.szokasos(utolso)) ki = kodolt::irSzokasos(ki, utolso);
+  itt = be;
+  r = utolso;
+  return ki;
 }
 
 // Puts the record that reading ended with into `k`, and says whether reading goes on.
@@ -122,18 +130,18 @@ void rekordfolyam::tolt(koteg& k) {
   k.utolso = true;
   try {
     // Room for the records that fill the batch, unless one has a name longer than a line.
-    k.hely(_kotegMeret + kodolt::fej + 4096);
+    constexpr std::size_t sor = 4096;
+    static_assert(puffer::szokasosNevbol <= sor);
+    k.hely(_kotegMeret + kodolt::fej + sor);
     for (;;) {
       // Whole records in the bytes at hand, which are nearly all of them, are read with the
       // cursor in registers.
       puffer itt = _be.kez();
       while (k.hossz < _kotegMeret) {
-        if (itt.szokasos(_rekord)) {
-          // The room reserved above holds a whole batch and a record of the usual shape after it.
-          k.hossz =
-              static_cast<std::size_t>(kodolt::ir(k.adat.get() + k.hossz, _rekord) - k.adat.get());
-          continue;
-        }
+        char* const eleje = k.adat.get();
+        k.hossz = static_cast<std::size_t>(
+            szokasosak(itt, _rekord, eleje + k.hossz, eleje + _kotegMeret) - eleje);
+        if (k.hossz >= _kotegMeret) break;
         const puffer elotte = itt;
         const lepes l = kovetkezoRekord(itt, _rekord);
         if (l == lepes::kesobb) {

@@ -36,7 +36,7 @@ class rekordfolyam {
   rekordfolyam& operator=(const rekordfolyam&) = delete;
 
   // How many bytes from the start of a record's name may be read, also past its end.
-  static constexpr std::size_t nevbolOlvashato = 32;
+  static constexpr std::size_t nevbolOlvashato = 64;
 
   // Takes the next record; its name is valid until the next call. Returns false when there is
   // none: the description has ended, or a record could not be read whole, in which case it was the
@@ -55,6 +55,19 @@ class rekordfolyam {
   struct kodolt {
     static constexpr std::size_t fej = 1 + 4 + 4;
     static char* ir(char* hova, const rekord& r);
+    // The same for a record whose name has `puffer::szokasosNevbol` bytes readable from its start,
+    // and that much room after it: the name is moved at once, with what follows it.
+    static char* irSzokasos(char* hova, const rekord& r) {
+      fejetIr(hova, r);
+      std::memcpy(hova + fej, r.nev.data(), puffer::szokasosNevbol);
+      return hova + fej + r.nev.size();
+    }
+    static void fejetIr(char* hova, const rekord& r) {
+      const auto hossz = static_cast<std::uint32_t>(r.nev.size());
+      hova[0] = r.tip;
+      std::memcpy(hova + 1, &hossz, sizeof hossz);
+      std::memcpy(hova + 5, &r.meret, sizeof r.meret);
+    }
     static const char* olvas(const char* p, rekord& r) {
       std::uint32_t hossz;
       r.tip = p[0];
@@ -69,6 +82,9 @@ class rekordfolyam {
   static constexpr int kotegek = 16;
   // A thread that waits is woken once this many batches are ready for it, or when no more will be.
   static constexpr int ebreszto = 4;
+  // Added to a count of batches when no more will be ready: the last batch has been filled, or the
+  // caller no longer wants any.
+  static constexpr int nincsTobb = 1 << 16;
   struct koteg {
     std::unique_ptr<char[]> adat;
     std::size_t kapacitas = 0;
@@ -86,12 +102,16 @@ class rekordfolyam {
 
   // Encodes records into `k` until it is full or the description ends.
   void tolt(koteg& k);
+  // Encodes records of the usual shape from `itt` at `ki` until `hatar` or a record of another
+  // shape, into `r` as well; returns where it stopped.
+  static char* szokasosak(puffer& itt, rekord& r, char* ki, const char* hatar);
   bool rekordotIr(koteg& k, lepes l);
   void olvasElore();
   bool kovetkezoKoteg();
-  // Waits until `szamlalo` is above 0, doing the idle work first; a thread that has to block
-  // sleeps until `ebreszto` batches are ready or `vege` is set. Returns whether one is ready.
-  bool var(std::atomic<int>& szamlalo, const std::atomic<bool>& vege);
+  // Waits until `szamlalo` counts a batch or `nincsTobb`, doing the idle work first; a thread that
+  // has to block sleeps until `ebreszto` batches are ready or `nincsTobb` is added. Returns the
+  // count.
+  int var(std::atomic<int>& szamlalo);
   // Counts one more batch ready in `szamlalo`, and wakes its waiter once there are enough.
   static void jelez(std::atomic<int>& szamlalo);
 
@@ -111,8 +131,6 @@ class rekordfolyam {
   // written by both threads, so each has a cache line of its own.
   alignas(64) std::atomic<int> _szabad = 0;  // batches handed back and not yet being filled
   alignas(64) std::atomic<int> _teli = 0;    // batches filled and not yet taken
-  std::atomic<bool> _leall = false;          // the caller no longer wants batches
-  std::atomic<bool> _kesz = false;           // the reader has filled its last batch
   std::thread _olvaso;
 
   // The caller's position.
