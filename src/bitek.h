@@ -94,6 +94,16 @@ constexpr std::int64_t elojelAlulrol(std::uint64_t u) {
   return static_cast<std::int64_t>(u >> 1) ^ -static_cast<std::int64_t>(u & 1);
 }
 
+// Copies `N` bytes, a multiple of 16, in moves of 16 through registers: a copy of a fixed size
+// that a compiler turns into a string instruction takes longer to start than the copy itself.
+template <std::size_t N>
+inline void masol(char* hova, const char* honnan) {
+  static_assert(N % 16 == 0);
+  char darab[N];
+  for (std::size_t i = 0; i < N; i += 16) std::memcpy(darab + i, honnan + i, 16);
+  for (std::size_t i = 0; i < N; i += 16) std::memcpy(hova + i, darab + i, 16);
+}
+
 // Copies `n` bytes. Names are short, and a call to a copy routine costs more than the copy: up to
 // 64 bytes take two moves of a fixed size that overlap in the middle, and touch no byte outside
 // either range.

@@ -44,7 +44,7 @@ bejegyzes::bejegyzes(tagasNev nev, tipus t) : _konyvtar(t == D ? 1 : 0) {
     p += sizeof hossz;
   }
   if (n <= tagasNev::olvashato) {
-    std::memcpy(p, nev.nev.data(), tagasNev::olvashato);
+    bitek::masol<tagasNev::olvashato>(p, nev.nev.data());
   } else {
     std::memcpy(p, nev.nev.data(), n);
   }

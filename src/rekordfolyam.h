@@ -59,7 +59,7 @@ class rekordfolyam {
     // and that much room after it: the name is moved at once, with what follows it.
     static char* irSzokasos(char* hova, const rekord& r) {
       fejetIr(hova, r);
-      std::memcpy(hova + fej, r.nev.data(), puffer::szokasosNevbol);
+      bitek::masol<puffer::szokasosNevbol>(hova + fej, r.nev.data());
       return hova + fej + r.nev.size();
     }
     static void fejetIr(char* hova, const rekord& r) {
