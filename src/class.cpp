@@ -258,12 +258,6 @@ void directory::listaz(kimenet& ki) const {
 
 fajlrendszer::fajlrendszer(kimenet& ki) : _ki(ki), _fo(ujKonyvtar("\\")), _akt(_fo) {}
 
-void* fajlrendszer::helyet(bejegyzes::tipus t, std::string_view nev) {
-  // An entry records its name's length in 32 bits; memory could not hold a longer name anyway.
-  if (nev.size() > UINT32_MAX) throw std::bad_alloc();
-  return _tar.uj(bejegyzes::helye(t, nev.size()));
-}
-
 directory* fajlrendszer::ujKonyvtar(tagasNev nev) {
   return new (helyet(bejegyzes::D, nev.nev)) directory(nev);
 }

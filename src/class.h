@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -266,7 +267,14 @@ class fajlrendszer {
   kimenet& kimenete() const { return _ki; }
 
  private:
-  void* helyet(bejegyzes::tipus t, std::string_view nev);
+  // Inline, as the loader creates an entry for nearly every record.
+  void* helyet(bejegyzes::tipus t, std::string_view nev) {
+    // An entry records its name's length in 32 bits; memory could not hold a longer name anyway.
+    if (nev.size() > UINT32_MAX) [[unlikely]] {
+      throw std::bad_alloc();
+    }
+    return _tar.uj(bejegyzes::helye(t, nev.size()));
+  }
 
   kimenet& _ki;
   arena _tar;
