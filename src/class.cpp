@@ -208,6 +208,20 @@ std::int32_t directory::getTotalSize(kimenet& ki) const {
   // Post order: a directory's trace line follows those of everything below it, and siblings come
   // in order.
   for (;;) {
+    // The files up to the next directory or the end of the run, with the position and the sum in
+    // registers: kept across the calls below, they would live in memory, and every file would wait
+    // for the sum of the one before to be stored and loaded again.
+    {
+      tartalom::iterator i = b;
+      std::uint32_t t = s;
+      for (; i != tartalom::iterator(); ++i) {
+        bejarva(&*i);
+        if (i->konyvtar()) break;
+        t += static_cast<std::uint32_t>(static_cast<const file&>(*i).meret());
+      }
+      b = i;
+      s = t;
+    }
     if (b == tartalom::iterator()) {
       nyomvonal(ki, d->nev(), s);
       if (ut.empty()) return static_cast<std::int32_t>(s);
@@ -218,21 +232,16 @@ std::int32_t directory::getTotalSize(kimenet& ki) const {
       d = kulso;
       visszafele(d);
       s += a.osszeg;
+      ++b;
     } else {
-      bejarva(&*b);
-      if (b->konyvtar()) {
-        const bool csakEz = b.maradt() == 1 && s == 0;
-        const directory* belso = &static_cast<const directory&>(*b);
-        ut.le(d, belso, !csakEz);
-        if (!csakEz) tobbi.push({b.maradt(), s});
-        d = belso;
-        b = d->tartalma().begin();
-        s = 0;
-        continue;
-      }
-      s += static_cast<std::uint32_t>(static_cast<const file&>(*b).meret());
+      const bool csakEz = b.maradt() == 1 && s == 0;
+      const directory* belso = &static_cast<const directory&>(*b);
+      ut.le(d, belso, !csakEz);
+      if (!csakEz) tobbi.push({b.maradt(), s});
+      d = belso;
+      b = d->tartalma().begin();
+      s = 0;
     }
-    ++b;
   }
 }
 
