@@ -76,36 +76,43 @@ betoltes betolt(fajlrendszer& fs, int fd, std::size_t blokk, std::size_t koteg) 
   return beolvas(fs, rekordok);
 }
 
-void fajlrendszer::feltolt(const std::string& fname) {
-  if (!betoltesKezdete()) {
-    _ki.hiba("A falrendszer mar fel van toltve, nem irhato felul!\n");
+void fajlrendszer::feltolt(const std::string& fname) { feltoltes(*this, fname, false); }
+
+void feltoltes(fajlrendszer& fs, const std::string& nev, bool bemenetrol) {
+  kimenet& ki = fs.kimenete();
+  if (!fs.betoltesKezdete()) {
+    ki.hiba("A falrendszer mar fel van toltve, nem irhato felul!\n");
     return;
   }
-  _ki.elotte();
+  ki.elotte();
   // Why the description cannot be read, said on standard error as the system's tools say it.
   std::string ok;
   int fd = -1;
-  if (fname.empty()) {
+  if (bemenetrol) {
+    fd = rendszer::bemenetBajtonkent();
+  } else if (nev.empty()) {
     ok = "no file name was given";
-  } else if (fname.find('\0') != std::string::npos) {
+  } else if (nev.find('\0') != std::string::npos) {
     // Such a name names no file; the system would see only its first part.
-    ok = fname + ": a file name cannot hold a NUL byte";
-  } else if (fd = rendszer::megnyit(fname.c_str()); fd < 0) {
-    ok = fname + ": " + std::strerror(errno);
+    ok = nev + ": a file name cannot hold a NUL byte";
+  } else if (fd = rendszer::megnyit(nev.c_str()); fd < 0) {
+    ok = nev + ": " + std::strerror(errno);
   }
   betoltes eredmeny{betoltes::olvasasiHiba};
   if (fd >= 0) {
+    ki.haladasIndul(rendszer::fajlMerete(fd));
     // The stream outlives the handler, which ends the process: leaving the stream's scope would
     // wait for its reading thread, which may be blocked on a pipe that never ends.
     std::optional<rekordfolyam> rekordok;
     try {
-      rekordok.emplace(leiras(fd, olvasasiBlokk), alapKoteg, elotolto(*this));
-      eredmeny = beolvas(*this, *rekordok);
+      rekordok.emplace(leiras(fd, olvasasiBlokk), alapKoteg, elotolto(fs),
+                       [&ki](std::uint64_t olvasott) { ki.haladas(olvasott); });
+      eredmeny = beolvas(fs, *rekordok);
     } catch (const std::bad_alloc&) {
-      _ki.hiba(nincsMemoria);
-      _ki.kilep(1);
+      ki.hiba(nincsMemoria);
+      ki.kilep(1);
     }
-    rendszer::bezar(fd);
+    if (!bemenetrol) rendszer::bezar(fd);
   }
   switch (eredmeny.vege) {
     case betoltes::teljes:
@@ -113,18 +120,18 @@ void fajlrendszer::feltolt(const std::string& fname) {
       return;
     case betoltes::hibasMeret:
     case betoltes::csonka: {
-      const std::string uzenet = "Hibas bejegyzes a(z) " + fname + " fajl " +
+      const std::string uzenet = "Hibas bejegyzes a(z) " + nev + " fajl " +
                                  std::to_string(eredmeny.sor) +
                                  ". soraban, a beolvasas itt megallt\n";
-      _ki.hiba(uzenet);
+      ki.hiba(uzenet);
       return;
     }
     case betoltes::olvasasiHiba:
-      _ki.ir("Problema van ");
-      _ki.ir(fname);
-      _ki.ir(" fajllal\n");
-      if (ok.empty()) ok = fname + ": " + std::strerror(eredmeny.rendszerHiba);
-      _ki.hiba("fajlrendszer: " + ok + "\n");
-      _ki.kilep(1);
+      ki.ir("Problema van ");
+      ki.ir(nev);
+      ki.ir(" fajllal\n");
+      if (ok.empty()) ok = nev + ": " + std::strerror(eredmeny.rendszerHiba);
+      ki.hiba("fajlrendszer: " + ok + "\n");
+      ki.kilep(1);
   }
 }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 class fajlrendszer;
@@ -36,3 +37,9 @@ inline constexpr std::size_t olvasasiBlokk = 256 * 1024;
 betoltes betolt(fajlrendszer& fs, std::string_view adat, std::size_t koteg = alapKoteg);
 // Loads the description read from `fd`, `blokk` bytes at a time, into `fs`, once.
 betoltes betolt(fajlrendszer& fs, int fd, std::size_t blokk, std::size_t koteg = alapKoteg);
+
+// Loads a description into `fs` as the program does, once: the file named `nev`, or standard input
+// when `bemenetrol` is set, which `nev` then names in messages. What `fajlrendszer::feltolt` says
+// of a description that cannot be opened or read, of one that stops early and of memory running
+// out holds here too; the load's progress goes to the file system's output.
+void feltoltes(fajlrendszer& fs, const std::string& nev, bool bemenetrol);

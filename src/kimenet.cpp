@@ -2,6 +2,7 @@
 #include "kimenet.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "rendszer.h"
@@ -31,6 +32,7 @@ void kimenet::sorvegenUrit() {
 }
 
 bool kimenet::urit() {
+  if (_haladasFut) haladasVege();
   if (_terminal) _urites = std::chrono::steady_clock::now();
   if (_fd >= 0 && _hossz > 0) {
     // After a failure the rest is dropped: nothing more can reach the reader intact.
@@ -70,4 +72,46 @@ void kimenet::kilep(int allapot) {
     allapot = EXIT_FAILURE;
   }
   std::exit(allapot);
+}
+
+void kimenet::haladasIndul(std::uint64_t osszes) {
+  if (_haladasKesleltetes.count() < 0) return;
+  const std::lock_guard zar(_haladasZar);
+  _haladasFut = true;
+  _haladasAllapot = haladasAllapot::var;
+  _haladasOsszes = osszes;
+  _haladasKovetkezo = std::chrono::steady_clock::now() + _haladasKesleltetes;
+}
+
+void kimenet::haladas(std::uint64_t olvasott) {
+  const std::lock_guard zar(_haladasZar);
+  if (_haladasAllapot == haladasAllapot::nincs) return;
+  const auto most = std::chrono::steady_clock::now();
+  if (most < _haladasKovetkezo) return;
+  _haladasKovetkezo = most + std::chrono::milliseconds(100);
+  // The cursor's place is saved before the first drawing and restored for each redrawing and the
+  // erasing, so that the line may follow a question that is still waiting for its line end.
+  char sor[96];
+  const char* eleje = _haladasAllapot == haladasAllapot::latszik ? "\0338" : "\0337";
+  const double mb = static_cast<double>(olvasott) / 1e6;
+  int n;
+  if (_haladasOsszes != 0) {
+    const auto szazalek = std::min<std::uint64_t>(100, olvasott * 100 / _haladasOsszes);
+    n = std::snprintf(sor, sizeof sor, "%sBeolvasva: %.1f MB / %.1f MB (%u %%)\033[K", eleje, mb,
+                      static_cast<double>(_haladasOsszes) / 1e6, static_cast<unsigned>(szazalek));
+  } else {
+    n = std::snprintf(sor, sizeof sor, "%sBeolvasva: %.1f MB\033[K", eleje, mb);
+  }
+  rendszer::ir(rendszer::szabvanyosHiba, sor, static_cast<std::size_t>(n));
+  _haladasAllapot = haladasAllapot::latszik;
+}
+
+void kimenet::haladasVege() {
+  _haladasFut = false;
+  const std::lock_guard zar(_haladasZar);
+  if (_haladasAllapot == haladasAllapot::latszik) {
+    constexpr std::string_view torol = "\0338\033[K";
+    rendszer::ir(rendszer::szabvanyosHiba, torol.data(), torol.size());
+  }
+  _haladasAllapot = haladasAllapot::nincs;
 }

@@ -8,11 +8,15 @@
 // that may wait or take long (`elotte`), before anything goes to standard error, and on every exit.
 // A failed write is remembered and makes the run fail at its end instead of being taken for
 // success.
+//
+// While a long load runs, a line on standard error may show how far it got; it is drawn where the
+// cursor stands and erased before anything else is written, so the screen ends up as without it.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -78,11 +82,21 @@ class kimenet {
   // standard output could not be written.
   [[noreturn]] void kilep(int allapot);
 
+  // Shows the progress of loads on standard error, which must be a terminal, once a load has run
+  // for `kesleltetes`.
+  void haladastMutat(std::chrono::milliseconds kesleltetes) { _haladasKesleltetes = kesleltetes; }
+  // A load of a description of `osszes` bytes (0 when not known) starts.
+  void haladasIndul(std::uint64_t osszes);
+  // The load has read `olvasott` bytes: redraws the progress line, at most ten times a second. May
+  // be called from another thread while this one loads; the first write after it ends the line.
+  void haladas(std::uint64_t olvasott);
+
   std::string_view tartalom() const { return {_puffer.data(), _hossz}; }
   const std::string& hibak() const { return _hibak; }
 
  private:
   void sorvegenUrit();
+  void haladasVege();
   void irHosszu(std::string_view s);
   void helyetCsinal(std::size_t n);
 
@@ -93,6 +107,14 @@ class kimenet {
   std::string _puffer;  // its size is the capacity; the first `_hossz` bytes are pending output
   std::size_t _hossz = 0;
   std::string _hibak;
+
+  std::chrono::milliseconds _haladasKesleltetes{-1};  // negative: no progress is shown
+  bool _haladasFut = false;                           // a load's progress may be on the screen
+  // Shared with the thread that reports the progress.
+  std::mutex _haladasZar;
+  enum class haladasAllapot { nincs, var, latszik } _haladasAllapot = haladasAllapot::nincs;
+  std::uint64_t _haladasOsszes = 0;
+  std::chrono::steady_clock::time_point _haladasKovetkezo{};
 };
 
 inline char* kimenet::elojelNelkul(char* p, std::uint32_t n) {

@@ -25,6 +25,7 @@ bool leiras::tolt() {
     _fd = -1;
     return false;
   }
+  _olvasott += static_cast<std::uint64_t>(n);
   _p = _puffer.get();
   _vege = _p + n;
   return true;

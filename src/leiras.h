@@ -194,6 +194,8 @@ class leiras {
   std::uint64_t sor() const { return _sor; }
   // The system's error number when reading the file failed, as opposed to ending; otherwise 0.
   int olvasasiHiba() const { return _olvasasiHiba; }
+  // How many bytes have been read from the file so far.
+  std::uint64_t olvasott() const { return _olvasott; }
 
   // The bytes at hand, for a caller that reads many tokens at once, and then where it got to.
   puffer kez() const { return {_p, _vege, _sor}; }
@@ -229,6 +231,7 @@ class leiras {
   std::string_view* _orzott = nullptr;
   std::string _megorzott;  // where `*_orzott` is kept when the buffer it viewed is refilled
   int _olvasasiHiba = 0;
+  std::uint64_t _olvasott = 0;
 };
 
 // How reading one record ended.

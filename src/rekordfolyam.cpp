@@ -5,8 +5,12 @@
 #include <new>
 #include <utility>
 
-rekordfolyam::rekordfolyam(leiras be, std::size_t kotegMeret, std::function<bool()> tetlen)
-    : _be(std::move(be)), _kotegMeret(kotegMeret), _tetlen(std::move(tetlen)) {
+rekordfolyam::rekordfolyam(leiras be, std::size_t kotegMeret, std::function<bool()> tetlen,
+                           std::function<void(std::uint64_t)> haladas)
+    : _be(std::move(be)),
+      _kotegMeret(kotegMeret),
+      _tetlen(std::move(tetlen)),
+      _haladas(std::move(haladas)) {
   _be.megorzi(_rekord.nev);
   tolt(_kotegek[0]);
   _kitoltott = 1;
@@ -165,6 +169,7 @@ void rekordfolyam::tolt(koteg& k) {
   if (k.utolso && _be.olvasasiHiba() != 0) {
     _eredmeny = {betoltes::olvasasiHiba, 0, _be.olvasasiHiba()};
   }
+  if (_haladas) _haladas(_be.olvasott());
 }
 
 void rekordfolyam::koteg::novel(std::size_t n) {

@@ -26,9 +26,11 @@ class rekordfolyam {
  public:
   // Reads `be` in batches of about `kotegMeret` bytes of records. A thread that would wait for
   // the other calls `tetlen` first, again while it returns true; the two threads may call it at
-  // the same time.
+  // the same time. After each batch, the thread that filled it calls `haladas` with the bytes read
+  // from the description's file so far.
   explicit rekordfolyam(leiras be, std::size_t kotegMeret = alapKoteg,
-                        std::function<bool()> tetlen = {});
+                        std::function<bool()> tetlen = {},
+                        std::function<void(std::uint64_t)> haladas = {});
   // Stops reading ahead and waits for the reading thread; called early, it may wait for a read of
   // the description to return.
   ~rekordfolyam();
@@ -120,6 +122,7 @@ class rekordfolyam {
   alignas(64) leiras _be;
   const std::size_t _kotegMeret;
   const std::function<bool()> _tetlen;
+  const std::function<void(std::uint64_t)> _haladas;
   int _kitoltott = 0;  // the batch to fill next
   rekord _rekord;      // the buffers of the record read last
   betoltes _eredmeny;

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
 namespace rendszer {
 
@@ -27,6 +29,17 @@ std::ptrdiff_t olvas(int fd, char* hova, std::size_t legfeljebb);
 bool ir(int fd, const char* p, std::size_t n);
 
 bool terminal(int fd);
+
+// Standard input, set to give its bytes exactly as they come, as a description is read.
+int bemenetBajtonkent();
+
+// The size of the file open as `fd`, or 0 when it is not a regular file.
+std::uint64_t fajlMerete(int fd);
+
+// Asks `kerdes` on the terminal and reads one line of answer into `valasz`, with line editing and
+// file-name completion, and without keeping a history. Returns false, having done nothing, where
+// the program was built without a line editor. `valasz` is empty when the input ends first.
+bool szerkesztveKerdez(const char* kerdes, std::string& valasz);
 
 // Hint: if `fd` is a pipe that holds less than `meret` bytes, asks for it to hold that much.
 void csovetBovit(int fd, std::size_t meret);

@@ -4,7 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(FAJLRENDSZER_LIBEDIT)
+#include <editline/readline.h>
+#endif
+
 #include <cerrno>
+#include <cstdlib>
 
 #include "rendszer.h"
 
@@ -34,6 +39,27 @@ bool ir(int fd, const char* p, std::size_t n) {
 }
 
 bool terminal(int fd) { return ::isatty(fd) == 1; }
+
+int bemenetBajtonkent() { return szabvanyosBemenet; }
+
+std::uint64_t fajlMerete(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return 0;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+bool szerkesztveKerdez(const char* kerdes, std::string& valasz) {
+#if defined(FAJLRENDSZER_LIBEDIT)
+  // Tab completes file names, which is the line editor's default.
+  char* sor = ::readline(kerdes);
+  valasz = sor != nullptr ? sor : "";
+  std::free(sor);
+  return true;
+#else
+  (void)kerdes, (void)valasz;
+  return false;
+#endif
+}
 
 void csovetBovit(int fd, std::size_t meret) {
 #if defined(F_SETPIPE_SZ)

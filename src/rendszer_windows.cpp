@@ -5,6 +5,8 @@
 // newline as CR LF, as the system's console programs end their lines.
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -38,6 +40,20 @@ bool ir(int fd, const char* p, std::size_t n) {
 }
 
 bool terminal(int fd) { return ::_isatty(fd) != 0; }
+
+int bemenetBajtonkent() {
+  ::_setmode(szabvanyosBemenet, _O_BINARY);
+  return szabvanyosBemenet;
+}
+
+std::uint64_t fajlMerete(int fd) {
+  struct _stat64 st;
+  if (::_fstat64(fd, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG || st.st_size < 0) return 0;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+// The console's own line editing serves the answer.
+bool szerkesztveKerdez(const char*, std::string&) { return false; }
 
 // A pipe's size is fixed when it is made.
 void csovetBovit(int, std::size_t) {}

@@ -45,9 +45,11 @@ constexpr int kimenetCso = -2;
 constexpr int kimenetZarva = -1;
 
 // Runs the program with `be` on standard input. `elotte` are words put before the program, such as
-// a command that runs it, and `kornyezet` are settings added to its environment.
+// a command that runs it, `kornyezet` are settings added to its environment, and `argumentumok`
+// its arguments.
 futas futtat(const std::string& be, int kimenetFd = kimenetCso,
-             std::vector<std::string> elotte = {}, std::vector<std::string> kornyezet = {}) {
+             std::vector<std::string> elotte = {}, std::vector<std::string> kornyezet = {},
+             const std::vector<std::string>& argumentumok = {}) {
   int bePipe[2], kiPipe[2], hibaPipe[2];
   EXPECT_EQ(pipe2(bePipe, O_CLOEXEC), 0);
   EXPECT_EQ(pipe2(kiPipe, O_CLOEXEC), 0);
@@ -62,6 +64,7 @@ futas futtat(const std::string& be, int kimenetFd = kimenetCso,
   }
   posix_spawn_file_actions_adddup2(&m, hibaPipe[1], 2);
   elotte.push_back(PROGRAM);
+  elotte.insert(elotte.end(), argumentumok.begin(), argumentumok.end());
   std::vector<char*> argv;
   for (std::string& a : elotte) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -169,6 +172,71 @@ TEST_F(E2E, NagyobbCso) {
   close(cso[0]);
   EXPECT_EQ(ki, peldaKimenet);
   EXPECT_EQ(f.allapot, 0);
+}
+
+// A file named on the command line answers the question: the output is what answering it gives,
+// and standard input is not read. `-` is standard input, also after `--`, which lets a name start
+// with a dash.
+TEST_F(E2E, Argumentumok) {
+  const fs::path furcsa = _mappa / "egy n\xe9v \xff.txt";
+  fs::copy_file(pelda, furcsa);
+  fs::copy_file(pelda, _mappa / "-x");
+  const std::string nincs = (_mappa / "nincs \xff").string();
+  struct eset {
+    std::vector<std::string> argumentumok;
+    std::string be, ki, hiba;
+    int allapot;
+  };
+  const std::string tipp = "\nTry 'fajlrendszer --help' for more information.\n";
+  const eset esetek[] = {
+      {{pelda}, "nincs-ilyen\n", peldaKimenet, "", 0},
+      {{"-"}, olvas(pelda), peldaKimenet, "", 0},
+      {{"--", "-"}, olvas(pelda), peldaKimenet, "", 0},
+      {{furcsa.string()}, "", peldaKimenet, "", 0},
+      {{"--", "-x"}, "", peldaKimenet, "", 0},
+      {{nincs},
+       "",
+       fejlec + "Problema van " + nincs + " fajllal\n",
+       "fajlrendszer: " + nincs + ": No such file or directory\n",
+       1},
+      {{""},
+       pelda + "\n",
+       fejlec + "Problema van  fajllal\n",
+       "fajlrendszer: no file name was given\n",
+       1},
+      {{"-"},
+       "F a 1\nF b\n",
+       futtat(leiras("F a 1\nF b\n") + "\n").ki,
+       "Hibas bejegyzes a(z) - fajl 2. soraban, a beolvasas itt megallt\n",
+       0},
+      {{"-x"}, "", "", "fajlrendszer: unknown option '-x'" + tipp, 2},
+      {{"--versio"}, "", "", "fajlrendszer: unknown option '--versio'" + tipp, 2},
+      {{pelda, pelda}, "", "", "fajlrendszer: extra operand '" + pelda + "'" + tipp, 2},
+      {{"-", "--", "a"}, "", "", "fajlrendszer: extra operand 'a'" + tipp, 2},
+  };
+  for (const eset& e : esetek) {
+    SCOPED_TRACE(testing::PrintToString(e.argumentumok));
+    const futas f = futtat(e.be, kimenetCso, {"env", "-C", _mappa.string()}, {}, e.argumentumok);
+    EXPECT_EQ(f.ki, e.ki);
+    EXPECT_EQ(f.hiba, e.hiba);
+    EXPECT_EQ(f.allapot, e.allapot);
+  }
+}
+TEST_F(E2E, SugoEsVerzio) {
+  for (const char* opcio : {"-h", "--help"}) {
+    const futas f = futtat("", kimenetCso, {}, {}, {opcio, "nincs-ilyen"});
+    EXPECT_EQ(f.ki.rfind("Usage: fajlrendszer [OPTION]... [FILE]\n", 0), 0u) << f.ki;
+    EXPECT_NE(f.ki.find("Exit status:"), std::string::npos);
+    EXPECT_EQ(f.hiba, "");
+    EXPECT_EQ(f.allapot, 0);
+  }
+  for (const char* opcio : {"-V", "--version"}) {
+    const futas f = futtat("", kimenetCso, {}, {}, {opcio});
+    EXPECT_EQ(f.ki.rfind("fajlrendszer " FAJLRENDSZER_VERSION "\n", 0), 0u) << f.ki;
+    EXPECT_NE(f.ki.find("MIT License"), std::string::npos);
+    EXPECT_EQ(f.hiba, "");
+    EXPECT_EQ(f.allapot, 0);
+  }
 }
 
 TEST_F(E2E, CsakAzElsoSzotOlvassa) {
@@ -322,6 +390,19 @@ TEST_F(E2E, OlvasasiHibak) {
   }
 }
 
+// Standard input named by `-` fails to read as a file does.
+TEST_F(E2E, BemenetOlvasasiHibaja) {
+  std::string nagy;
+  while (nagy.size() < 3'000'000) nagy += "F fajl 12345\n";
+  const futas f = futtat(nagy, kimenetCso, {},
+                         {"LD_PRELOAD="s + OLVASASI_HIBA, "OLVASASI_HIBA_UTAN=100000",
+                          "OLVASASI_HIBA_BEMENET=1", "ASAN_OPTIONS=verify_asan_link_order=0"},
+                         {"-"});
+  EXPECT_EQ(f.ki, fejlec + "Problema van - fajllal\n");
+  EXPECT_EQ(f.hiba, "fajlrendszer: -: Input/output error\n");
+  EXPECT_EQ(f.allapot, 1);
+}
+
 // Out of memory while loading: a message and status 1, not an abort.
 TEST_F(E2E, CimterKorlat) {
 #if CIMTER_SANITIZER
@@ -331,10 +412,14 @@ TEST_F(E2E, CimterKorlat) {
   std::string nagy;
   for (int i = 0; i < 10'000'000; ++i) nagy += "Da\n";
   const std::string nev = leiras(nagy);
-  const futas f = futtat(nev + "\n", kimenetCso, {"prlimit", "--as=200000000", "--core=0"});
-  EXPECT_EQ(f.ki, fejlec);
-  EXPECT_EQ(f.hiba, "Nincs eleg memoria a fajlrendszer felepitesehez\n");
-  EXPECT_EQ(f.allapot, 1);
+  const std::vector<std::string> korlat = {"prlimit", "--as=200000000", "--core=0"};
+  // Named by the answer, and standard input named by `-`.
+  for (const futas& f :
+       {futtat(nev + "\n", kimenetCso, korlat), futtat(nagy, kimenetCso, korlat, {}, {"-"})}) {
+    EXPECT_EQ(f.ki, fejlec);
+    EXPECT_EQ(f.hiba, "Nincs eleg memoria a fajlrendszer felepitesehez\n");
+    EXPECT_EQ(f.allapot, 1);
+  }
 }
 
 // Reads from `fd` until `vart` has arrived or the stream ends.
@@ -375,7 +460,58 @@ TEST_F(E2E, KliensCsovekon) {
   EXPECT_EQ(WEXITSTATUS(st), 0);
 }
 
-// On a terminal the prompt shows before the answer, and the echoed answer ends its line.
+// A run on a pseudo-terminal wide enough that no line of the answer wraps. The program's standard
+// input and standard error are the terminal, and its standard output too unless `kimenetFd` names
+// another descriptor. Once the question has shown, `gepeles` is typed; what the terminal shows is
+// returned.
+struct terminalFutas {
+  std::string kerdesig, tobbi;
+  int allapot = -1;
+};
+terminalFutas terminalon(const std::string& gepeles, std::vector<std::string> kornyezet = {},
+                         int kimenetFd = -1, const std::vector<std::string>& argumentumok = {}) {
+  terminalFutas t;
+  winsize meret{};
+  meret.ws_row = 50;
+  meret.ws_col = 1000;
+  int mester;
+  const pid_t pid = forkpty(&mester, nullptr, nullptr, &meret);
+  EXPECT_GE(pid, 0);
+  if (pid == 0) {
+    if (kimenetFd >= 0) dup2(kimenetFd, 1);
+    for (const std::string& k : kornyezet) putenv(const_cast<char*>(k.c_str()));
+    std::vector<char*> argv = {const_cast<char*>(PROGRAM)};
+    for (const std::string& a : argumentumok) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(PROGRAM, argv.data());
+    _exit(127);
+  }
+  if (argumentumok.empty()) {
+    t.kerdesig = varjaMeg(mester, "Melyik fajlbol toltsem fel a fajlrendszert:");
+    EXPECT_EQ(write(mester, gepeles.data(), gepeles.size()), static_cast<ssize_t>(gepeles.size()));
+  }
+  char puffer[65536];
+  for (ssize_t n; (n = read(mester, puffer, sizeof puffer)) > 0;)
+    t.tobbi.append(puffer, static_cast<std::size_t>(n));
+  close(mester);
+  int st;
+  waitpid(pid, &st, 0);
+  t.allapot = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  return t;
+}
+
+// `s` with every newline turned into CR LF, as a terminal shows it.
+std::string crlf(const std::string& s) {
+  std::string t;
+  for (const char c : s) {
+    if (c == '\n') t += '\r';
+    t += c;
+  }
+  return t;
+}
+
+const std::string kerdes = "Melyik fajlbol toltsem fel a fajlrendszert:";
+
 // On a terminal: the question shows before the program waits for the answer, and then every line
 // arrives, whether the report is short or long enough that its lines are flushed in groups.
 TEST_F(E2E, Terminal) {
@@ -384,36 +520,81 @@ TEST_F(E2E, Terminal) {
     hosszu += "F f" + std::to_string(i) + " " + std::to_string(i) + "\n";
   for (const std::string& nev : {pelda, leiras(hosszu)}) {
     SCOPED_TRACE(nev);
-    int mester;
-    const pid_t pid = forkpty(&mester, nullptr, nullptr, nullptr);
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      execl(PROGRAM, PROGRAM, nullptr);
-      _exit(127);
-    }
-    const std::string kerdes = "Melyik fajlbol toltsem fel a fajlrendszert:";
-    EXPECT_EQ(varjaMeg(mester, kerdes), "Fajlrendszer\r\n" + kerdes);
     const std::string valasz = nev + "\n";
-    ASSERT_EQ(write(mester, valasz.data(), valasz.size()), static_cast<ssize_t>(valasz.size()));
-    std::string tobbi;
-    char puffer[65536];
-    for (ssize_t n; (n = read(mester, puffer, sizeof puffer)) > 0;)
-      tobbi.append(puffer, static_cast<std::size_t>(n));
-    close(mester);
-    int st;
-    waitpid(pid, &st, 0);
-    EXPECT_EQ(WEXITSTATUS(st), 0);
+    const terminalFutas t = terminalon(valasz);
+    EXPECT_EQ(t.kerdesig, "Fajlrendszer\r\n" + kerdes);
+    EXPECT_EQ(t.allapot, 0);
     // The same bytes as into a pipe, after the terminal has echoed the answer and turned each
     // newline into CR LF.
     const std::string csobe = futtat(valasz).ki;
-    const std::string utana = valasz + csobe.substr(csobe.find(kerdes) + kerdes.size());
-    std::string vart;
-    for (const char c : utana) {
-      if (c == '\n') vart += '\r';
-      vart += c;
-    }
-    EXPECT_TRUE(tobbi == vart);
+    EXPECT_TRUE(t.tobbi == crlf(valasz + csobe.substr(csobe.find(kerdes) + kerdes.size())));
   }
+}
+
+#if defined(FAJLRENDSZER_LIBEDIT)
+// With the line editor: Tab completes a unique start of a file's name, and the report of that file
+// follows; Ctrl-D answers nothing, as an input that ends does.
+TEST_F(E2E, TerminalSzerkesztes) {
+  const fs::path mappa = _mappa / "mappa";
+  fs::create_directories(mappa);
+  fs::copy_file(pelda, mappa / "egyetlen-leiras.txt");
+  const std::string csobe = futtat(pelda + "\n").ki;
+  const std::string jelentes = crlf(csobe.substr(csobe.find(kerdes) + kerdes.size()));
+  terminalFutas t = terminalon(mappa.string() + "/egyet\t\n");
+  EXPECT_EQ(t.allapot, 0);
+  ASSERT_GE(t.tobbi.size(), jelentes.size());
+  EXPECT_EQ(t.tobbi.substr(t.tobbi.size() - jelentes.size()), jelentes);
+  EXPECT_NE(t.tobbi.find("leiras.txt"), std::string::npos) << t.tobbi;
+
+  t = terminalon("\x04");
+  EXPECT_EQ(t.allapot, 1);
+  EXPECT_NE(t.tobbi.find("Problema van  fajllal\r\nfajlrendszer: no file name was given\r\n"),
+            std::string::npos)
+      << t.tobbi;
+}
+#endif
+
+// The progress of a long load, where standard error is a terminal: drawn where the cursor stands
+// and erased before the report, so that without its drawing and erasing the terminal shows what it
+// shows without it. Never where standard error is not a terminal.
+TEST_F(E2E, Haladas) {
+  std::string nagy;
+  while (nagy.size() < 3'000'000) nagy += "F fajl 12345\n";
+  const std::string nev = leiras(nagy);
+  const std::string csobe = futtat(nev + "\n").ki;
+  const std::string jelentes = csobe.substr(csobe.find(kerdes) + kerdes.size());
+  const std::string azonnal = "FAJLRENDSZER_PROGRESS_DELAY=0";
+  // Standard output on the terminal too, and into a pipe.
+  const terminalFutas t = terminalon(nev + "\n", {azonnal});
+  EXPECT_EQ(t.allapot, 0);
+  EXPECT_NE(t.tobbi.find("\0337Beolvasva: "), std::string::npos);
+  EXPECT_NE(t.tobbi.find(" MB / 3.0 MB ("), std::string::npos);
+  std::string tiszta = t.tobbi;
+  for (std::size_t i; (i = tiszta.find("\0337")) != std::string::npos ||
+                      (i = tiszta.find("\0338")) != std::string::npos;) {
+    tiszta.erase(i, tiszta.find("\033[K", i) + 3 - i);
+  }
+  EXPECT_TRUE(tiszta == crlf(nev + "\n" + jelentes));
+
+  int cso[2];
+  ASSERT_EQ(pipe2(cso, O_CLOEXEC), 0);
+  std::string ki;
+  std::thread olvaso([&] {
+    char puffer[65536];
+    for (ssize_t n; (n = read(cso[0], puffer, sizeof puffer)) > 0;)
+      ki.append(puffer, static_cast<std::size_t>(n));
+  });
+  const terminalFutas u = terminalon(nev + "\n", {azonnal}, cso[1], {nev});
+  close(cso[1]);
+  olvaso.join();
+  close(cso[0]);
+  EXPECT_EQ(u.allapot, 0);
+  EXPECT_EQ(ki, csobe);
+  EXPECT_EQ(u.tobbi.substr(0, 2), "\0337");
+  EXPECT_EQ(u.tobbi.substr(u.tobbi.size() - 5), "\0338\033[K");
+
+  const futas f = futtat(nev + "\n", kimenetCso, {}, {azonnal});
+  EXPECT_EQ(f.hiba, "");
 }
 
 }  // namespace
