@@ -94,15 +94,14 @@ class puffer {
   bool szokasos(rekord& r) {
     const char* p = _p;
     if (_vege - p < static_cast<std::ptrdiff_t>(3 + szokasosNevbol)) return false;
-    const std::uint64_t eleje = bitek::uresek32(p);
+    // All 64 bytes at once: whether a record ends within the first 32 is too hard to predict.
+    const std::uint64_t uresek =
+        bitek::uresek32(p) | std::uint64_t{bitek::uresek32(p + 32)} << 32;
     const char tip = p[1];
-    if ((eleje & 0xF) != 0b0101 || !rekordJel(tip)) return false;
-    // Whitespace after the name, and after a file's size; most records end within 32 bytes.
-    std::uint64_t hatarok = eleje & ~std::uint64_t{0xF};
-    if (hatarok == 0 || (tip == 'F' && bitek::legalsoNelkul(hatarok) == 0)) {
-      hatarok |= std::uint64_t{bitek::uresek32(p + 32)} << 32;
-      if (hatarok == 0) return false;
-    }
+    if ((uresek & 0xF) != 0b0101 || !rekordJel(tip)) return false;
+    // Whitespace after the name, and after a file's size.
+    const std::uint64_t hatarok = uresek & ~std::uint64_t{0xF};
+    if (hatarok == 0) return false;
     const unsigned nevVege = bitek::legalso(hatarok);
     unsigned vege = nevVege;
     if (tip == 'F') {
