@@ -52,6 +52,15 @@ constexpr std::uint32_t uresek8(std::uint64_t w) {
   return static_cast<std::uint32_t>((jelzok >> 7) * 0x0102040810204080 >> 56);
 }
 
+// The bytes of `w` up to blank (0x20), one bit each, the first byte lowest: every whitespace byte
+// is among them.
+constexpr std::uint32_t szokozIg8(std::uint64_t w) {
+  // A seven-bit value above 0x20 reaches the high bit when 0x5F is added.
+  const std::uint64_t felette = (((w & mindenBajtban(0x7F)) + mindenBajtban(0x5F)) | w);
+  const std::uint64_t jelzok = ~felette & mindenBajtban(0x80);
+  return static_cast<std::uint32_t>((jelzok >> 7) * 0x0102040810204080 >> 56);
+}
+
 // How many of the bytes of `w`, from the first, are decimal digits before the first that is not.
 constexpr unsigned jegyekSzama(std::uint64_t w) {
   // A byte is a digit when its high nibble is 3 and adding 6 does not carry out of its low nibble.

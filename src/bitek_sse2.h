@@ -31,6 +31,18 @@ inline std::uint32_t uresek32(const char* p) {
   return bitek;
 }
 
+// The bytes up to blank (0x20) among the 32 from `p`, one bit each.
+inline std::uint32_t szokozIg32(const char* p) {
+  std::uint32_t bitek = 0;
+  for (int i = 0; i < 2; ++i) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    const __m128i u = _mm_cmpeq_epi8(_mm_min_epu8(b, _mm_set1_epi8(' ')), b);
+    bitek |= static_cast<std::uint32_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(u)))
+             << (16 * i);
+  }
+  return bitek;
+}
+
 }  // namespace bitek
 
 #else
@@ -40,6 +52,12 @@ namespace bitek {
 inline std::uint32_t uresek32(const char* p) {
   std::uint32_t bitek = 0;
   for (int i = 0; i < 4; ++i) bitek |= uresek8(szo(p + 8 * i)) << (8 * i);
+  return bitek;
+}
+
+inline std::uint32_t szokozIg32(const char* p) {
+  std::uint32_t bitek = 0;
+  for (int i = 0; i < 4; ++i) bitek |= szokozIg8(szo(p + 8 * i)) << (8 * i);
   return bitek;
 }
 

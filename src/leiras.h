@@ -33,6 +33,8 @@ struct rekord {
 
 constexpr bool rekordJel(int c) { return c == 'D' || c == 'F' || c == '#'; }
 
+constexpr unsigned char uchar(char c) { return static_cast<unsigned char>(c); }
+
 // How reading one token ended.
 enum class token {
   rendben,
@@ -94,25 +96,31 @@ class puffer {
   bool szokasos(rekord& r) {
     const char* p = _p;
     if (_vege - p < static_cast<std::ptrdiff_t>(3 + szokasosNevbol)) return false;
-    // All 64 bytes at once: whether a record ends within the first 32 is too hard to predict.
-    const std::uint64_t uresek =
-        bitek::uresek32(p) | std::uint64_t{bitek::uresek32(p + 32)} << 32;
+    // Bytes up to blank, which every whitespace byte is, are found in all 64 bytes at once (whether
+    // a record ends within the first 32 is too hard to predict). The first of them after a token
+    // ends it if it is whitespace; if it is another control byte, the record is not of this shape.
+    const std::uint64_t hatarok = bitek::szokozIg32(p) | std::uint64_t{bitek::szokozIg32(p + 32)}
+                                                             << 32;
     const char tip = p[1];
-    if ((uresek & 0xF) != 0b0101 || !rekordJel(tip)) return false;
-    // Whitespace after the name, and after a file's size.
-    const std::uint64_t hatarok = uresek & ~std::uint64_t{0xF};
-    if (hatarok == 0) return false;
-    const unsigned nevVege = bitek::legalso(hatarok);
+    if ((hatarok & 0xF) != 0b0101 || !rekordJel(tip)) return false;
+    const std::uint64_t nevUtan = hatarok & ~std::uint64_t{0xF};
+    if (nevUtan == 0) return false;
+    const unsigned nevVege = bitek::legalso(nevUtan);
     unsigned vege = nevVege;
     if (tip == 'F') {
-      const std::uint64_t meretUtan = bitek::legalsoNelkul(hatarok);
+      const std::uint64_t meretUtan = bitek::legalsoNelkul(nevUtan);
       // The digits are read as a word, which must lie within the 64 bytes.
       if (meretUtan == 0 || nevVege + 1 + 8 > 64) return false;
       vege = bitek::legalso(meretUtan);
       const unsigned n = vege - nevVege - 1;
       const std::uint64_t w = bitek::szo(p + nevVege + 1);
-      if (n - 1 >= 7 || bitek::jegyekSzama(w) != n) return false;
+      if (n - 1 >= 7 || bitek::jegyekSzama(w) != n || !bitek::ures(uchar(p[nevVege]))) {
+        return false;
+      }
       r.meret = static_cast<std::uint32_t>(bitek::jegyekErteke(w, n));
+    }
+    if (!bitek::ures(uchar(p[0])) || !bitek::ures(uchar(p[2])) || !bitek::ures(uchar(p[vege]))) {
+      return false;
     }
     r.tip = tip;
     r.sor = _sor + (p[0] == '\n');

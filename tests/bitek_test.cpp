@@ -65,7 +65,7 @@ TEST(Bitek, Uresek) {
     EXPECT_EQ(bitek::ures(c), c == ' ' || (c >= 9 && c <= 13)) << b;
   }
   std::mt19937 gen(7);
-  const std::string abc = " \t\n\v\f\r\x08\x0e\x1f!\x7f\x80\xff\0a\x89\x8d\xa0"s;
+  const std::string abc = " \t\n\v\f\r\x08\x0e\x1f!\x7f\x80\xff\0a\x89\x8d\xa0\xa1\x21"s;
   for (int i = 0; i < 20000; ++i) {
     char p[32];
     for (char& c : p) c = abc[gen() % abc.size()];
@@ -85,6 +85,12 @@ TEST(Bitek, Uresek) {
     }
     EXPECT_EQ(bitek::uresek32(p), vart);
     EXPECT_EQ(bitek::uresek8(bitek::szo(p)), vart & 0xFF);
+    std::uint32_t szokozIg = 0;
+    for (unsigned k = 0; k < 32; ++k) {
+      if (static_cast<unsigned char>(p[k]) <= 0x20) szokozIg |= 1u << k;
+    }
+    EXPECT_EQ(bitek::szokozIg32(p), szokozIg);
+    EXPECT_EQ(bitek::szokozIg8(bitek::szo(p)), szokozIg & 0xFF);
   }
 }
 
