@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -488,6 +489,15 @@ terminalFutas terminalon(const std::string& gepeles, std::vector<std::string> ko
   }
   if (argumentumok.empty()) {
     t.kerdesig = varjaMeg(mester, "Melyik fajlbol toltsem fel a fajlrendszert:");
+#if defined(FAJLRENDSZER_LIBEDIT)
+    // The line editor takes the terminal out of line mode once the question shows; what arrives
+    // before that the terminal echoes itself, and the editor again.
+    for (int i = 0; i < 1000; ++i) {
+      termios allapot;
+      if (tcgetattr(mester, &allapot) == 0 && (allapot.c_lflag & ICANON) == 0) break;
+      usleep(1000);
+    }
+#endif
     EXPECT_EQ(write(mester, gepeles.data(), gepeles.size()), static_cast<ssize_t>(gepeles.size()));
   }
   char puffer[65536];
@@ -527,7 +537,8 @@ TEST_F(E2E, Terminal) {
     // The same bytes as into a pipe, after the terminal has echoed the answer and turned each
     // newline into CR LF.
     const std::string csobe = futtat(valasz).ki;
-    EXPECT_TRUE(t.tobbi == crlf(valasz + csobe.substr(csobe.find(kerdes) + kerdes.size())));
+    const std::string vart = crlf(valasz + csobe.substr(csobe.find(kerdes) + kerdes.size()));
+    EXPECT_TRUE(t.tobbi == vart) << testing::PrintToString(t.tobbi.substr(0, 300));
   }
 }
 
