@@ -6,19 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-csomagok=(g++-mingw-w64-x86-64-posix wine wine64 g++-aarch64-linux-gnu qemu-user googletest)
-hianyzo=()
-for c in "${csomagok[@]}"; do
-  dpkg-query -W -f '${Status}' "$c" 2>/dev/null | grep -q ' installed$' || hianyzo+=("$c")
-done
-if ((${#hianyzo[@]} > 0)); then
-  rendszergazda=()
-  [[ $(id -u) -eq 0 ]] || rendszergazda=(sudo)
-  telepit=("${rendszergazda[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q
-           --no-install-recommends "${hianyzo[@]}")
-  # The package lists may be older than what the mirror holds.
-  "${telepit[@]}" || { "${rendszergazda[@]}" apt-get update -q && "${telepit[@]}"; }
-fi
+tools/fuggosegek.sh g++-mingw-w64-x86-64-posix wine wine64 g++-aarch64-linux-gnu qemu-user googletest
 
 cmake --workflow --preset portable
 
