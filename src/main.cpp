@@ -29,10 +29,10 @@ constexpr std::string_view hasznalat =
     "Exit status: 0 when the report is complete; 1 when the description cannot be read,\n"
     "memory runs out or the report cannot be written; 2 when the command line is wrong.\n";
 
-constexpr std::string_view verzio = "fajlrendszer " FAJLRENDSZER_VERSION
-                                    "\n"
-                                    "Copyright (c) 2026 The fajlrendszer developers.\n"
-                                    "MIT License: see the file LICENSE that comes with it.\n";
+constexpr std::string_view verzioSzoveg = "fajlrendszer " FAJLRENDSZER_VERSION
+                                          "\n"
+                                          "Copyright (c) 2026 The fajlrendszer developers.\n"
+                                          "MIT License: see the file LICENSE that comes with it.\n";
 
 // What the command line asks for.
 struct parancs {
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
       ki.ir(hasznalat);
       ki.kilep(0);
     case parancs::verzio:
-      ki.ir(verzio);
+      ki.ir(verzioSzoveg);
       ki.kilep(0);
     case parancs::hibas:
       ki.hiba("fajlrendszer: " + p.ertek + "\nTry 'fajlrendszer --help' for more information.\n");
