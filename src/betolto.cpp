@@ -32,7 +32,6 @@ std::function<bool()> elotolto(fajlrendszer& fs) {
 
 // Builds the tree from the records of `be` into `fs`.
 betoltes beolvas(fajlrendszer& fs, rekordfolyam& be) {
-  static_assert(rekordfolyam::nevbolOlvashato >= tagasNev::olvashato);
   // A directory is filled a whole level of the tree after it was created, long after its memory
   // has left the cache, so the one a few sections ahead is asked for early.
   constexpr std::size_t elorebb = 4;

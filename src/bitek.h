@@ -113,6 +113,24 @@ inline void masol(char* hova, const char* honnan) {
   for (std::size_t i = 0; i < N; i += 16) std::memcpy(hova + i, darab + i, 16);
 }
 
+// How far past the start of a name its storage may be read, and past the start of where it is
+// copied written: every place that holds names (the description read at hand, the batches of
+// records, the entries' arena) keeps that much room after them, so that a name of up to this
+// length is copied in one move of a fixed size. Names have every length, and a copy by size costs
+// a loop over millions of them more than the move.
+inline constexpr std::size_t rovidNev = 64;
+
+// Copies the name of `n` bytes at `honnan` to `hova`, which both have `rovidNev` bytes of room from
+// their start, and returns the end of the copy.
+inline char* nevetMasol(char* hova, const char* honnan, std::size_t n) {
+  if (n <= rovidNev) {
+    masol<rovidNev>(hova, honnan);
+  } else {
+    std::memcpy(hova, honnan, n);
+  }
+  return hova + n;
+}
+
 // Copies `n` bytes. Names are short, and a call to a copy routine costs more than the copy: up to
 // 64 bytes take two moves of a fixed size that overlap in the middle, and touch no byte outside
 // either range.

@@ -31,7 +31,7 @@ static void bejarva(const bejegyzes* b) { kerd<1024>(b); }
 static void visszafele(const directory* d) { kerd<-1024>(d); }
 
 bejegyzes::bejegyzes(tagasNev nev, tipus t) : _konyvtar(t == D ? 1 : 0) {
-  static_assert(fejMeret + tagasNev::olvashato <= helye(F, 0) + arena::utanaOlvashato,
+  static_assert(fejMeret + bitek::rovidNev <= helye(F, 0) + arena::utanaOlvashato,
                 "the move of a short name may write past the entry's room, the arena's newest");
   const std::size_t n = nev.nev.size();
   char* p = reinterpret_cast<char*>(this) + fejMeret;
@@ -43,11 +43,7 @@ bejegyzes::bejegyzes(tagasNev nev, tipus t) : _konyvtar(t == D ? 1 : 0) {
     std::memcpy(p, &hossz, sizeof hossz);
     p += sizeof hossz;
   }
-  if (n <= tagasNev::olvashato) {
-    bitek::masol<tagasNev::olvashato>(p, nev.nev.data());
-  } else {
-    std::memcpy(p, nev.nev.data(), n);
-  }
+  bitek::nevetMasol(p, nev.nev.data(), n);
 }
 
 void directory::hozzaad(bejegyzes* b) {
@@ -84,19 +80,14 @@ std::int32_t directory::getMeret(kimenet& ki) const {
 }
 
 // How much room a line needs for `nev`, the name of an entry, and copies it there, returning the
-// end of the copy. A name read from the arena is copied in one move of a fixed size where it is
-// short enough, which a loop over entries with names of every length does faster than by size;
-// what lands past its end is overwritten by the rest of the line.
+// end of the copy. A name in the arena may be read past its end, so it is copied as
+// `bitek::nevetMasol` copies; what lands past its end is overwritten by the rest of the line.
+static_assert(arena::utanaOlvashato >= bitek::rovidNev);
 constexpr std::size_t nevHelye(std::string_view nev) {
-  return std::max(nev.size(), arena::utanaOlvashato);
+  return std::max(nev.size(), bitek::rovidNev);
 }
 static char* nevetIr(char* p, std::string_view nev) {
-  if (nev.size() <= arena::utanaOlvashato) {
-    std::memcpy(p, nev.data(), arena::utanaOlvashato);
-  } else {
-    std::memcpy(p, nev.data(), nev.size());
-  }
-  return p + nev.size();
+  return bitek::nevetMasol(p, nev.data(), nev.size());
 }
 
 // The trace line of a directory, put together in the output buffer at once: the walk writes one
@@ -278,7 +269,7 @@ file* fajlrendszer::ujFajl(tagasNev nev, std::uint32_t meret) {
 namespace {
 
 // `nev` in storage that leaves room after it: a short name is copied into `hely` first.
-tagasNev tagasan(std::string_view nev, std::array<char, tagasNev::olvashato>& hely) {
+tagasNev tagasan(std::string_view nev, std::array<char, bitek::rovidNev>& hely) {
   if (nev.size() > hely.size()) return {nev};
   std::copy(nev.begin(), nev.end(), hely.begin());
   return {{hely.data(), nev.size()}};
@@ -287,12 +278,12 @@ tagasNev tagasan(std::string_view nev, std::array<char, tagasNev::olvashato>& he
 }  // namespace
 
 directory* fajlrendszer::ujKonyvtar(std::string_view nev) {
-  std::array<char, tagasNev::olvashato> hely{};
+  std::array<char, bitek::rovidNev> hely{};
   return ujKonyvtar(tagasan(nev, hely));
 }
 
 file* fajlrendszer::ujFajl(std::string_view nev, std::uint32_t meret) {
-  std::array<char, tagasNev::olvashato> hely{};
+  std::array<char, bitek::rovidNev> hely{};
   return ujFajl(tagasan(nev, hely), meret);
 }
 

@@ -21,13 +21,12 @@
 #include <string_view>
 
 #include "arena.h"
+#include "bitek.h"
 #include "kimenet.h"
 
-// A name in storage that may be read `olvashato` bytes from its start, also past its end. A short
-// name is copied into its entry in one move of that size: a loader creates millions of entries with
-// names of every length, and a copy by size costs it more than the move.
+// A name in storage that may be read `bitek::rovidNev` bytes from its start, also past its end, so
+// that it is copied into its entry in one move.
 struct tagasNev {
-  static constexpr std::size_t olvashato = 64;
   std::string_view nev;
 };
 

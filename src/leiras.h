@@ -89,13 +89,12 @@ class puffer {
   }
   // A record of the usual shape: one whitespace byte, the tag, one whitespace byte, the name, for
   // a file one whitespace byte and one to seven digits, then a whitespace byte, all within the next
-  // 64 bytes at hand, and `szokasosNevbol` bytes at hand from the name's start. Reads it into `r`
+  // 64 bytes at hand, and `bitek::rovidNev` bytes at hand from the name's start. Reads it into `r`
   // as `kovetkezoRekord` would, with one scan for whitespace instead of one per token; returns
   // false, having consumed nothing, for anything else.
-  static constexpr std::size_t szokasosNevbol = 64;
   bool szokasos(rekord& r) {
     const char* p = _p;
-    if (_vege - p < static_cast<std::ptrdiff_t>(3 + szokasosNevbol)) return false;
+    if (_vege - p < static_cast<std::ptrdiff_t>(3 + bitek::rovidNev)) return false;
     // Bytes up to blank, which every whitespace byte is, are found in all 64 bytes at once (whether
     // a record ends within the first 32 is too hard to predict). The first of them after a token
     // ends it if it is whitespace; if it is another control byte, the record is not of this shape.

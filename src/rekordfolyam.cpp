@@ -135,7 +135,7 @@ void rekordfolyam::tolt(koteg& k) {
   try {
     // Room for the records that fill the batch, unless one has a name longer than a line.
     constexpr std::size_t sor = 4096;
-    static_assert(puffer::szokasosNevbol <= sor);
+    static_assert(bitek::rovidNev <= sor);
     k.hely(_kotegMeret + kodolt::fej + sor);
     for (;;) {
       // Whole records in the bytes at hand, which are nearly all of them, are read with the
@@ -175,7 +175,7 @@ void rekordfolyam::tolt(koteg& k) {
 void rekordfolyam::koteg::novel(std::size_t n) {
   const std::size_t uj = std::max(2 * kapacitas, hossz + n);
   // A name that ends near the capacity is read past it, into bytes that nothing uses.
-  auto p = std::make_unique_for_overwrite<char[]>(uj + nevbolOlvashato);
+  auto p = std::make_unique_for_overwrite<char[]>(uj + bitek::rovidNev);
   if (hossz != 0) std::memcpy(p.get(), adat.get(), hossz);
   adat = std::move(p);
   kapacitas = uj;

@@ -37,9 +37,6 @@ class rekordfolyam {
   rekordfolyam(const rekordfolyam&) = delete;
   rekordfolyam& operator=(const rekordfolyam&) = delete;
 
-  // How many bytes from the start of a record's name may be read, also past its end.
-  static constexpr std::size_t nevbolOlvashato = 64;
-
   // Takes the next record; its name is valid until the next call. Returns false when there is
   // none: the description has ended, or a record could not be read whole, in which case it was the
   // last one returned. Throws std::bad_alloc when reading ran out of memory.
@@ -57,12 +54,11 @@ class rekordfolyam {
   struct kodolt {
     static constexpr std::size_t fej = 1 + 4 + 4;
     static char* ir(char* hova, const rekord& r);
-    // The same for a record whose name has `puffer::szokasosNevbol` bytes readable from its start,
-    // and that much room after it: the name is moved at once, with what follows it.
+    // The same for a record whose name may be read `bitek::rovidNev` bytes from its start, into
+    // a batch with that much room after the name.
     static char* irSzokasos(char* hova, const rekord& r) {
       fejetIr(hova, r);
-      bitek::masol<puffer::szokasosNevbol>(hova + fej, r.nev.data());
-      return hova + fej + r.nev.size();
+      return bitek::nevetMasol(hova + fej, r.nev.data(), r.nev.size());
     }
     static void fejetIr(char* hova, const rekord& r) {
       const auto hossz = static_cast<std::uint32_t>(r.nev.size());
