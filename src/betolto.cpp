@@ -41,13 +41,11 @@ betoltes beolvas(fajlrendszer& fs, rekordfolyam& be) {
   while (be.kovetkezo(r)) {
     switch (r.tip) {
       case 'D': {
-        directory* d = fs.ujKonyvtar(tagasNev{r.nev});
-        varo.push_back(d);
-        akt->hozzaad(d);
+        varo.push_back(fs.ujKonyvtar(*akt, tagasNev{r.nev}));
         break;
       }
       case 'F':
-        akt->hozzaad(fs.ujFajl(tagasNev{r.nev}, r.meret));
+        fs.ujFajl(*akt, tagasNev{r.nev}, r.meret);
         break;
       default:
         if (!varo.empty()) {
@@ -74,8 +72,6 @@ betoltes betolt(fajlrendszer& fs, int fd, std::size_t blokk, std::size_t koteg) 
   rekordfolyam rekordok(leiras(fd, blokk), koteg, elotolto(fs));
   return beolvas(fs, rekordok);
 }
-
-void fajlrendszer::feltolt(const std::string& fname) { feltoltes(*this, fname, false); }
 
 void feltoltes(fajlrendszer& fs, const std::string& nev, bool bemenetrol) {
   kimenet& ki = fs.kimenete();

@@ -27,6 +27,10 @@ struct betoltes {
   int rendszerHiba = 0;  // for `olvasasiHiba`: the system's error number
 };
 
+// What the program says on standard error when memory runs out, while loading or reporting.
+inline constexpr std::string_view nincsMemoria =
+    "Nincs eleg memoria a fajlrendszer felepitesehez\n";
+
 // Bytes of records that the reading thread hands over at a time, unless the caller asks for
 // another size.
 inline constexpr std::size_t alapKoteg = 64 * 1024;

@@ -113,6 +113,13 @@ inline void masol(char* hova, const char* honnan) {
   for (std::size_t i = 0; i < N; i += 16) std::memcpy(hova + i, darab + i, 16);
 }
 
+// `p`, as a compiler cannot follow back to the object it was taken from: for memory that runs on
+// past an object, whose size the compiler knows.
+inline char* kovethetetlen(char* p) {
+  asm("" : "+r"(p));
+  return p;
+}
+
 // How far past the start of a name its storage may be read, and past the start of where it is
 // copied written: every place that holds names (the description read at hand, the batches of
 // records, the entries' arena) keeps that much room after them, so that a name of up to this

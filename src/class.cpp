@@ -6,12 +6,15 @@
 #include <bit>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <vector>
 
+#include "betolto.h"
 #include "bitek.h"
 
-static_assert(sizeof(file) <= 16 && sizeof(directory) <= 16,
-              "an entry's fields and name are stored past the object, in the room `helye` counts");
+static_assert(sizeof(bejegyzes) == elrendezes::fej + sizeof(void*) - 1 &&
+                  sizeof(file) == sizeof(bejegyzes) && sizeof(directory) == sizeof(bejegyzes),
+              "a kind's fields lie after the name, where the layout puts them, not in the object");
 
 // A directory's entries lie one after another, but each is found from the one before it, which
 // keeps the processor from running ahead of a loop over them: the loops ask for the memory `tav`
@@ -31,19 +34,19 @@ static void bejarva(const bejegyzes* b) { kerd<1024>(b); }
 static void visszafele(const directory* d) { kerd<-1024>(d); }
 
 bejegyzes::bejegyzes(tagasNev nev, tipus t) : _konyvtar(t == D ? 1 : 0) {
-  static_assert(fejMeret + bitek::rovidNev <= helye(F, 0) + arena::utanaOlvashato,
-                "the move of a short name may write past the entry's room, the arena's newest");
+  static_assert(
+      elrendezes::fej + bitek::rovidNev <= elrendezes::meret(false, 0) + arena::utanaOlvashato,
+      "the move of a short name may write past the entry's room, the arena's newest");
   const std::size_t n = nev.nev.size();
-  char* p = reinterpret_cast<char*>(this) + fejMeret;
-  if (n < hosszuNev) {
-    _rovidNev = static_cast<std::uint8_t>(n) & hosszuNev;
+  char* p = szoba() + elrendezes::fej;
+  if (n < elrendezes::hosszuNev) {
+    _rovidNev = static_cast<std::uint8_t>(n) & elrendezes::hosszuNev;
   } else {
-    _rovidNev = hosszuNev;
+    _rovidNev = elrendezes::hosszuNev;
     const auto hossz = static_cast<std::uint32_t>(n);
     std::memcpy(p, &hossz, sizeof hossz);
-    p += sizeof hossz;
   }
-  bitek::nevetMasol(p, nev.nev.data(), n);
+  bitek::nevetMasol(szoba() + elrendezes::nevHelye(n), nev.nev.data(), n);
 }
 
 void directory::hozzaad(bejegyzes* b) {
@@ -256,14 +259,25 @@ void directory::listaz(kimenet& ki) const {
   }
 }
 
-fajlrendszer::fajlrendszer(kimenet& ki) : _ki(ki), _fo(ujKonyvtar("\\")), _akt(_fo) {}
+void fajlrendszer::feltolt(const std::string& fname) { feltoltes(*this, fname, false); }
 
-directory* fajlrendszer::ujKonyvtar(tagasNev nev) {
-  return new (helyet(bejegyzes::D, nev.nev)) directory(nev);
+void fajlrendszer::kitoltesKezdete(const directory& hova) {
+  if (hova.darab() != 0) throw std::logic_error("a directory's entries are created in one go");
+  _kitoltott = &hova;
 }
 
-file* fajlrendszer::ujFajl(tagasNev nev, std::uint32_t meret) {
-  return new (helyet(bejegyzes::F, nev.nev)) file(nev, meret);
+directory* fajlrendszer::ujKonyvtar(directory& hova, tagasNev nev) {
+  kitolti(hova);
+  auto* d = new (helyet(bejegyzes::D, nev.nev)) directory(nev);
+  hova.hozzaad(d);
+  return d;
+}
+
+file* fajlrendszer::ujFajl(directory& hova, tagasNev nev, std::uint32_t meret) {
+  kitolti(hova);
+  auto* f = new (helyet(bejegyzes::F, nev.nev)) file(nev, meret);
+  hova.hozzaad(f);
+  return f;
 }
 
 namespace {
@@ -277,14 +291,22 @@ tagasNev tagasan(std::string_view nev, std::array<char, bitek::rovidNev>& hely) 
 
 }  // namespace
 
-directory* fajlrendszer::ujKonyvtar(std::string_view nev) {
+fajlrendszer::fajlrendszer(kimenet& ki) : _ki(ki), _fo(gyoker()), _akt(_fo) {}
+
+directory* fajlrendszer::gyoker() {
   std::array<char, bitek::rovidNev> hely{};
-  return ujKonyvtar(tagasan(nev, hely));
+  const tagasNev nev = tagasan("\\", hely);
+  return new (helyet(bejegyzes::D, nev.nev)) directory(nev);
 }
 
-file* fajlrendszer::ujFajl(std::string_view nev, std::uint32_t meret) {
+directory* fajlrendszer::ujKonyvtar(directory& hova, std::string_view nev) {
   std::array<char, bitek::rovidNev> hely{};
-  return ujFajl(tagasan(nev, hely), meret);
+  return ujKonyvtar(hova, tagasan(nev, hely));
+}
+
+file* fajlrendszer::ujFajl(directory& hova, std::string_view nev, std::uint32_t meret) {
+  std::array<char, bitek::rovidNev> hely{};
+  return ujFajl(hova, tagasan(nev, hely), meret);
 }
 
 bool fajlrendszer::betoltesKezdete() {

@@ -22,6 +22,7 @@
 
 #include "arena.h"
 #include "bitek.h"
+#include "elrendezes.h"
 #include "kimenet.h"
 
 // A name in storage that may be read `bitek::rovidNev` bytes from its start, also past its end, so
@@ -56,7 +57,7 @@ class bejegyzes {
   virtual std::int32_t getTotalSize(kimenet& ki) const = 0;
 
  protected:
-  // An entry is built only by its file system, on `helye(t, nev.size())` bytes of its arena.
+  // An entry is built only by its file system, on `elrendezes::meret` bytes of its arena.
   bejegyzes(tagasNev nev, tipus t);
   ~bejegyzes() = default;
 
@@ -65,64 +66,42 @@ class bejegyzes {
   template <typename T>
   T mezo(std::size_t hol) const {
     T ertek;
-    std::memcpy(&ertek, cim() + mezokHelye() + hol, sizeof ertek);
+    std::memcpy(&ertek, cim() + elrendezes::mezokHelye(nevHossz()) + hol, sizeof ertek);
     return ertek;
   }
   template <typename T>
   void mezotIr(std::size_t hol, const T& ertek) {
-    std::memcpy(reinterpret_cast<char*>(this) + mezokHelye() + hol, &ertek, sizeof ertek);
+    std::memcpy(szoba() + elrendezes::mezokHelye(nevHossz()) + hol, &ertek, sizeof ertek);
   }
 
  private:
   friend class fajlrendszer;
   friend class directory;
 
-  // How an entry lies in its arena: the object (its virtual table pointer and one byte that holds
-  // its kind and its name's length, or `hosszuNev`), the length as four more bytes for a long
-  // name, the name, then the fields of its kind, with no padding until the end.
-  static constexpr std::size_t fejMeret = sizeof(void*) + 1;
-  static constexpr std::uint8_t hosszuNev = 127;
-  // The fields of a file (its size) and of a directory (its first entry and how many it holds).
-  static constexpr std::size_t fajlMezoi = sizeof(std::int32_t);
-  static constexpr std::size_t konyvtarMezoi = sizeof(const bejegyzes*) + sizeof(std::uint32_t);
-  // The bytes that an entry of kind `t` with a name of `nevHossz` bytes takes in its arena.
-  static constexpr std::size_t helye(tipus t, std::size_t nevHossz) {
-    const std::size_t mezok = t == D ? konyvtarMezoi : fajlMezoi;
-    const std::size_t hossz =
-        fejMeret + (nevHossz >= hosszuNev ? sizeof(std::uint32_t) : 0) + nevHossz + mezok;
-    return (hossz + arena::igazitas - 1) / arena::igazitas * arena::igazitas;
-  }
+  // The bytes that the entry takes in its arena.
   std::size_t helye() const {
-    // The general form spelled out for a short name: a walk over a directory's entries takes this
-    // step for every one of them, each waiting for the one before, so the chain of operations
-    // between two entries is what a walk costs, and the compiler does not find this shorter one
-    // by itself.
-    if (_rovidNev == hosszuNev) [[unlikely]] {
-      return helye(konyvtar() ? D : F, nevHossz());
+    if (_rovidNev == elrendezes::hosszuNev) [[unlikely]] {
+      return elrendezes::meret(konyvtar(), nevHossz());
     }
-    constexpr std::size_t fajle = fejMeret + fajlMezoi + arena::igazitas - 1;
-    constexpr std::size_t tobb = konyvtarMezoi - fajlMezoi;
-    static_assert(tobb % arena::igazitas == 0, "a directory takes whole steps more than a file");
-    return ((_rovidNev + fajle) & ~(arena::igazitas - 1)) + (konyvtar() ? tobb : 0);
+    return elrendezes::rovidMeret(konyvtar(), _rovidNev);
   }
   const char* cim() const { return reinterpret_cast<const char*>(this); }
-  const char* fej() const { return cim() + sizeof(void*); }
+  // The entry's room in its arena, which runs on past the object: written through the object's
+  // own address, GCC would take the name and the fields for an overflow of the object.
+  char* szoba() { return bitek::kovethetetlen(reinterpret_cast<char*>(this)); }
   std::size_t nevHossz() const {
-    if (_rovidNev != hosszuNev) return _rovidNev;
+    if (_rovidNev != elrendezes::hosszuNev) return _rovidNev;
     std::uint32_t hossz;
-    std::memcpy(&hossz, fej() + 1, sizeof hossz);
+    std::memcpy(&hossz, cim() + elrendezes::fej, sizeof hossz);
     return hossz;
   }
-  const char* nevEleje() const {
-    return fej() + 1 + (_rovidNev == hosszuNev ? sizeof(std::uint32_t) : 0);
-  }
-  // How far into the entry its kind's fields start: right after the name.
-  std::size_t mezokHelye() const {
-    return static_cast<std::size_t>(nevEleje() - cim()) + nevHossz();
-  }
+  const char* nevEleje() const { return cim() + elrendezes::nevHelye(_rovidNev); }
 
   std::uint8_t _rovidNev : 7;
   std::uint8_t _konyvtar : 1;
+  // The name's first bytes, or a long name's length: the rest of the object, which no kind may
+  // take for fields of its own.
+  char _nevEleje[sizeof(void*) - 1];
 };
 
 class file final : public bejegyzes {
@@ -147,10 +126,6 @@ class directory final : public bejegyzes {
   class tartalom;
   tartalom tartalma() const;
 
-  // Appends `b`, which must be the entry that the file system created last: a directory is filled
-  // in one go, before its file system creates any entry for another.
-  void hozzaad(bejegyzes* b);
-
   tipus getTip() const override { return D; }
   std::int32_t getMeret(kimenet& ki) const override;
   std::int32_t getTotalSize(kimenet& ki) const override;
@@ -160,6 +135,10 @@ class directory final : public bejegyzes {
 
  private:
   friend class fajlrendszer;
+  // Appends `b`, the entry that its file system has just created for this directory.
+  void hozzaad(bejegyzes* b);
+  std::uint32_t darab() const { return mezo<std::uint32_t>(darabHelye); }
+
   explicit directory(tagasNev nev) : bejegyzes(nev, D) {
     mezotIr(elsoHelye, static_cast<const bejegyzes*>(nullptr));
     mezotIr(darabHelye, std::uint32_t{0});
@@ -226,10 +205,6 @@ inline directory::tartalom directory::tartalma() const {
   return {mezo<const bejegyzes*>(elsoHelye), mezo<std::uint32_t>(darabHelye)};
 }
 
-// What the program says on standard error when memory runs out, while loading or reporting.
-inline constexpr std::string_view nincsMemoria =
-    "Nincs eleg memoria a fajlrendszer felepitesehez\n";
-
 class fajlrendszer {
  public:
   // An empty file system, whose reports go to `ki`.
@@ -237,10 +212,11 @@ class fajlrendszer {
   fajlrendszer(const fajlrendszer&) = delete;
   fajlrendszer& operator=(const fajlrendszer&) = delete;
 
-  // Loads the description in the file named `fname`, once. When the file cannot be opened or read,
-  // writes "Problema van <fname> fajllal" and ends the process with status 1; when memory runs out,
-  // says so on standard error and ends it with status 1. A load that stops early on a malformed
-  // record keeps what it read and says where it stopped on standard error. The loader defines it.
+  // Loads the description in the file named `fname`, once, through the loader. When the file
+  // cannot be opened or read, writes "Problema van <fname> fajllal" and ends the process with
+  // status 1; when memory runs out, says so on standard error and ends it with status 1. A load
+  // that stops early on a malformed record keeps what it read and says where it stopped on
+  // standard error.
   void feltolt(const std::string& fname);
 
   std::int32_t getTotalSize() const;
@@ -254,12 +230,14 @@ class fajlrendszer {
   // any. May run on another thread while entries are created.
   bool helyetElokeszit(std::size_t bajt) { return _tar.elotolt(bajt); }
 
-  // Creates an entry that no directory holds yet. The file system owns it.
-  directory* ujKonyvtar(std::string_view nev);
-  file* ujFajl(std::string_view nev, std::uint32_t meret);
+  // Creates an entry and appends it to `hova`; the file system owns it. A directory's entries lie
+  // in one run, so they are created in one go: adding to a directory again after entries have been
+  // added to another throws std::logic_error.
+  directory* ujKonyvtar(directory& hova, std::string_view nev);
+  file* ujFajl(directory& hova, std::string_view nev, std::uint32_t meret);
   // The same for a name in storage that leaves room after it.
-  directory* ujKonyvtar(tagasNev nev);
-  file* ujFajl(tagasNev nev, std::uint32_t meret);
+  directory* ujKonyvtar(directory& hova, tagasNev nev);
+  file* ujFajl(directory& hova, tagasNev nev, std::uint32_t meret);
 
   const directory& fo() const { return *_fo; }
   directory& fo() { return *_fo; }
@@ -272,12 +250,23 @@ class fajlrendszer {
     if (nev.size() > UINT32_MAX) [[unlikely]] {
       throw std::bad_alloc();
     }
-    return _tar.uj(bejegyzes::helye(t, nev.size()));
+    return _tar.uj(elrendezes::meret(t == bejegyzes::D, nev.size()));
   }
+
+  // Checks that `hova` may take the next entry: it is the directory being filled, or it is empty.
+  void kitolti(const directory& hova) {
+    if (&hova != _kitoltott) [[unlikely]] {
+      kitoltesKezdete(hova);
+    }
+  }
+  void kitoltesKezdete(const directory& hova);
+  // The root, named "\\", which no directory holds.
+  directory* gyoker();
 
   kimenet& _ki;
   arena _tar;
   directory* _fo;
   bool _ures = true;
   directory* _akt;
+  const directory* _kitoltott = nullptr;  // the directory whose run of entries is the newest
 };

@@ -26,9 +26,7 @@ betoltes referenciaBetoltes(fajlrendszer& fs, std::string_view adat) {
     };
     if (c == 'D') {
       is >> nev;
-      directory* d = fs.ujKonyvtar(nev);
-      varo.push(d);
-      akt->hozzaad(d);
+      varo.push(fs.ujKonyvtar(*akt, nev));
       if (!is) return megallt(betoltes::csonka);
     } else if (c == 'F') {
       is >> nev;
@@ -36,7 +34,7 @@ betoltes referenciaBetoltes(fajlrendszer& fs, std::string_view adat) {
       // the extraction that follows skips it anyway.
       const bool nincsMeret = !is || (is >> std::ws).eof();
       is >> meret;
-      akt->hozzaad(fs.ujFajl(nev, meret));
+      fs.ujFajl(*akt, nev, meret);
       if (nincsMeret) return megallt(betoltes::csonka);
       if (!is) return megallt(betoltes::hibasMeret);
     } else if (c == '#') {
