@@ -24,7 +24,7 @@
 
 #include "class.h"
 #include "generator.h"
-#include "parbeszed.h"
+#include "jelentes.h"
 #include "referencia.h"
 
 extern char** environ;

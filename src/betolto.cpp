@@ -6,11 +6,9 @@
 #include <deque>
 #include <functional>
 #include <new>
-#include <optional>
 #include <string>
 
 #include "class.h"
-#include "rekordfolyam.h"
 #include "rendszer.h"
 
 namespace {
@@ -59,23 +57,41 @@ betoltes beolvas(fajlrendszer& fs, rekordfolyam& be) {
   return be.eredmeny();
 }
 
+// Every load goes through here. Where `ki` is given, memory running out ends the process while
+// the stream still stands: leaving it would wait for its reading thread, which may be blocked on a
+// pipe that never ends. Otherwise std::bad_alloc is thrown.
+betoltes betolt(fajlrendszer& fs, leiras be, std::size_t koteg, kimenet* ki) {
+  if (!fs.betoltesKezdete()) return {betoltes::marFeltoltve};
+  std::function<void(std::uint64_t)> haladas;
+  if (ki != nullptr) haladas = [ki](std::uint64_t olvasott) { ki->haladas(olvasott); };
+  rekordfolyam rekordok(std::move(be), koteg, elotolto(fs), std::move(haladas));
+  try {
+    return beolvas(fs, rekordok);
+  } catch (const std::bad_alloc&) {
+    if (ki == nullptr) throw;
+    elfogyottAMemoria(*ki);
+  }
+}
+
 }  // namespace
 
 betoltes betolt(fajlrendszer& fs, std::string_view adat, std::size_t koteg) {
-  if (!fs.betoltesKezdete()) return {betoltes::marFeltoltve};
-  rekordfolyam rekordok(leiras(adat), koteg, elotolto(fs));
-  return beolvas(fs, rekordok);
+  return betolt(fs, leiras(adat), koteg, nullptr);
 }
 
 betoltes betolt(fajlrendszer& fs, int fd, std::size_t blokk, std::size_t koteg) {
-  if (!fs.betoltesKezdete()) return {betoltes::marFeltoltve};
-  rekordfolyam rekordok(leiras(fd, blokk), koteg, elotolto(fs));
-  return beolvas(fs, rekordok);
+  return betolt(fs, leiras(fd, blokk), koteg, nullptr);
+}
+
+void elfogyottAMemoria(kimenet& ki) {
+  ki.hiba("Nincs eleg memoria a fajlrendszer felepitesehez\n");
+  ki.kilep(1);
 }
 
 void feltoltes(fajlrendszer& fs, const std::string& nev, bool bemenetrol) {
   kimenet& ki = fs.kimenete();
-  if (!fs.betoltesKezdete()) {
+  // A second load opens nothing.
+  if (fs.betoltve()) {
     ki.hiba("A falrendszer mar fel van toltve, nem irhato felul!\n");
     return;
   }
@@ -96,17 +112,7 @@ void feltoltes(fajlrendszer& fs, const std::string& nev, bool bemenetrol) {
   betoltes eredmeny{betoltes::olvasasiHiba};
   if (fd >= 0) {
     ki.haladasIndul(rendszer::fajlMerete(fd));
-    // The stream outlives the handler, which ends the process: leaving the stream's scope would
-    // wait for its reading thread, which may be blocked on a pipe that never ends.
-    std::optional<rekordfolyam> rekordok;
-    try {
-      rekordok.emplace(leiras(fd, olvasasiBlokk), alapKoteg, elotolto(fs),
-                       [&ki](std::uint64_t olvasott) { ki.haladas(olvasott); });
-      eredmeny = beolvas(fs, *rekordok);
-    } catch (const std::bad_alloc&) {
-      ki.hiba(nincsMemoria);
-      ki.kilep(1);
-    }
+    eredmeny = betolt(fs, leiras(fd, olvasasiBlokk), alapKoteg, &ki);
     if (!bemenetrol) rendszer::bezar(fd);
   }
   switch (eredmeny.vege) {

@@ -11,33 +11,21 @@
 #include <string>
 #include <string_view>
 
+#include "leiras.h"
+#include "rekordfolyam.h"
+
 class fajlrendszer;
+class kimenet;
 
-// How a load ended; `sor` is the line of the record at which it stopped early.
-struct betoltes {
-  enum allapot {
-    teljes,        // every record was read
-    hibasMeret,    // a size had no digits or was out of range
-    csonka,        // the data ended before a record's name or size
-    olvasasiHiba,  // reading the file failed
-    marFeltoltve,  // the file system had been loaded before; nothing was read
-  };
-  allapot vege = teljes;
-  std::uint64_t sor = 0;
-  int rendszerHiba = 0;  // for `olvasasiHiba`: the system's error number
-};
+// Says on standard error that memory ran out, while loading or reporting, and ends the process
+// with status 1.
+[[noreturn]] void elfogyottAMemoria(kimenet& ki);
 
-// What the program says on standard error when memory runs out, while loading or reporting.
-inline constexpr std::string_view nincsMemoria =
-    "Nincs eleg memoria a fajlrendszer felepitesehez\n";
-
-// Bytes of records that the reading thread hands over at a time, unless the caller asks for
-// another size.
-inline constexpr std::size_t alapKoteg = 64 * 1024;
 // Bytes read from a description file at a time.
 inline constexpr std::size_t olvasasiBlokk = 256 * 1024;
 
-// Loads the description held in `adat` into `fs`, once. Throws std::bad_alloc when memory runs out.
+// Loads the description held in `adat` into `fs`, once, handing the records between the threads
+// in batches of `koteg` bytes. Throws std::bad_alloc when memory runs out.
 betoltes betolt(fajlrendszer& fs, std::string_view adat, std::size_t koteg = alapKoteg);
 // Loads the description read from `fd`, `blokk` bytes at a time, into `fs`, once.
 betoltes betolt(fajlrendszer& fs, int fd, std::size_t blokk, std::size_t koteg = alapKoteg);

@@ -1,13 +1,11 @@
-// The entries' storage and reports, and the file system's questions; see class.h.
+// The entries' storage and the file system; see class.h. The reports are in riport.cpp, the
+// total-size walk in bejaras.cpp.
 #include "class.h"
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <memory>
 #include <new>
 #include <stdexcept>
-#include <vector>
 
 #include "betolto.h"
 #include "bitek.h"
@@ -15,23 +13,6 @@
 static_assert(sizeof(bejegyzes) == elrendezes::fej + sizeof(void*) - 1 &&
                   sizeof(file) == sizeof(bejegyzes) && sizeof(directory) == sizeof(bejegyzes),
               "a kind's fields lie after the name, where the layout puts them, not in the object");
-
-// A directory's entries lie one after another, but each is found from the one before it, which
-// keeps the processor from running ahead of a loop over them: the loops ask for the memory `tav`
-// bytes from where they are.
-template <std::ptrdiff_t tav>
-static void kerd(const void* itt) {
-  __builtin_prefetch(static_cast<const char*>(itt) + tav);
-}
-// A listing or the statistics read one run of entries from start to end, which for a root may be
-// millions long.
-static void egyben(const bejegyzes* b) { kerd<4096>(b); }
-// The walk leaves a run after a few hundred bytes on average, but the runs of one level of the tree
-// lie one after another, in the order the walk enters them.
-static void bejarva(const bejegyzes* b) { kerd<1024>(b); }
-// On the way back up a deep path, the walk meets directories that lie one before another in memory,
-// long after it passed them.
-static void visszafele(const directory* d) { kerd<-1024>(d); }
 
 bejegyzes::bejegyzes(tagasNev nev, tipus t) : _konyvtar(t == D ? 1 : 0) {
   static_assert(
@@ -55,208 +36,6 @@ void directory::hozzaad(bejegyzes* b) {
   if (darab == UINT32_MAX) throw std::bad_alloc();
   if (darab == 0) mezotIr(elsoHelye, static_cast<const bejegyzes*>(b));
   mezotIr(darabHelye, darab + 1);
-}
-
-std::int32_t directory::getMeret(kimenet& ki) const {
-  std::uint32_t s = 0, cf = 0, cd = 0;
-  for (const bejegyzes& b : tartalma()) {
-    egyben(&b);
-    if (b.konyvtar()) {
-      ++cd;
-    } else {
-      s += static_cast<std::uint32_t>(static_cast<const file&>(b).meret());
-      ++cf;
-    }
-  }
-  ki.ir("Konyvtar neve:");
-  ki.ir(nev());
-  ki.sorvege();
-  ki.ir("Alkonyvtarak szama: ");
-  ki.elojeles(static_cast<std::int32_t>(cd));
-  ki.sorvege();
-  ki.ir("Fajlok szama: ");
-  ki.elojeles(static_cast<std::int32_t>(cf));
-  ki.ir(" osszmeretuk: ");
-  ki.elojeles(static_cast<std::int32_t>(s));
-  ki.sorvege();
-  return static_cast<std::int32_t>(s);
-}
-
-// How much room a line needs for `nev`, the name of an entry, and copies it there, returning the
-// end of the copy. A name in the arena may be read past its end, so it is copied as
-// `bitek::nevetMasol` copies; what lands past its end is overwritten by the rest of the line.
-static_assert(arena::utanaOlvashato >= bitek::rovidNev);
-constexpr std::size_t nevHelye(std::string_view nev) {
-  return std::max(nev.size(), bitek::rovidNev);
-}
-static char* nevetIr(char* p, std::string_view nev) {
-  return bitek::nevetMasol(p, nev.data(), nev.size());
-}
-
-// The trace line of a directory, put together in the output buffer at once: the walk writes one
-// for every directory of the tree.
-static void nyomvonal(kimenet& ki, std::string_view nev, std::uint32_t osszeg) {
-  constexpr std::string_view eleje = "\n*****TESZT: ", kozepe = " konyvtar total merete=";
-  char* p = ki.sor(eleje.size() + nevHelye(nev) + kozepe.size() + kimenet::szamHelye);
-  p = std::copy(eleje.begin(), eleje.end(), p);
-  p = nevetIr(p, nev);
-  p = std::copy(kozepe.begin(), kozepe.end(), p);
-  ki.lezar(kimenet::elojelNelkul(p, osszeg));
-}
-
-namespace {
-
-// A stack that grows by blocks of a megabyte and never moves what it holds: a path ten million
-// levels deep costs its levels and little more.
-template <typename T>
-class verem {
- public:
-  bool empty() const { return _darab == 0; }
-  void push(const T& x) {
-    if (_darab == _blokkok.size() * blokkban) {
-      _blokkok.push_back(std::make_unique_for_overwrite<T[]>(blokkban));
-    }
-    _blokkok[_darab / blokkban][_darab % blokkban] = x;
-    ++_darab;
-  }
-  T pop() {
-    --_darab;
-    return _blokkok[_darab / blokkban][_darab % blokkban];
-  }
-
- private:
-  static constexpr std::size_t blokkban = (std::size_t{1} << 20) / sizeof(T);
-  std::vector<std::unique_ptr<T[]>> _blokkok;
-  std::size_t _darab = 0;
-};
-
-// The directories around the one the walk is in, nearest last. Each is kept as its distance from
-// the directory below it, which lies in its run of entries, in as few bytes as that takes: down a
-// chain each directory lies right before the next, and a level takes one byte rather than an
-// address. Every level also keeps one bit for the walk.
-class utvonal {
- public:
-  // The most bytes a level takes, for directories less than 2^58 bytes apart, which every system's
-  // address space ensures.
-  static constexpr std::size_t szintenLegfeljebb = 8;
-
-  bool empty() const { return _bajtok.empty(); }
-
-  // The walk goes down from `kulso` into `belso`, one of its entries.
-  void le(const directory* kulso, const directory* belso, bool bit) {
-    const std::uint64_t v = bitek::elojelAlulra(tavolsag(kulso, belso)) << 1 | (bit ? 1 : 0);
-    // Seven bits to a byte, the highest first and marked, so that `fel` knows where to stop.
-    const int csoportok = std::max(1, (static_cast<int>(std::bit_width(v)) + 6) / 7);
-    for (int i = csoportok - 1; i >= 0; --i) {
-      _bajtok.push(
-          static_cast<std::uint8_t>((v >> (7 * i) & 0x7F) | (i == csoportok - 1 ? 0x80 : 0)));
-    }
-  }
-
-  // The walk goes back up from `belso`: the directory around it, and the bit kept with it.
-  const directory* fel(const directory* belso, bool& bit) {
-    std::uint64_t v = 0;
-    for (int eltolas = 0;; eltolas += 7) {
-      const std::uint8_t b = _bajtok.pop();
-      v |= std::uint64_t{b & 0x7Fu} << eltolas;
-      if ((b & 0x80) != 0) break;
-    }
-    bit = (v & 1) != 0;
-    const std::int64_t lepes = bitek::elojelAlulrol(v >> 1);
-    return reinterpret_cast<const directory*>(cim(belso) +
-                                              static_cast<std::uintptr_t>(lepes) * arena::igazitas);
-  }
-
- private:
-  static std::uintptr_t cim(const directory* d) { return reinterpret_cast<std::uintptr_t>(d); }
-  // Entries start at multiples of the arena's alignment, so their distance is counted in those.
-  static std::int64_t tavolsag(const directory* kulso, const directory* belso) {
-    return static_cast<std::int64_t>(cim(kulso) - cim(belso)) /
-           static_cast<std::int64_t>(arena::igazitas);
-  }
-
-  verem<std::uint8_t> _bajtok;
-};
-
-}  // namespace
-
-// The walk goes down the tree and back up with a stack of its own rather than by recursion: the
-// description may nest directories ten million deep. Most levels of a deep path are directories
-// whose last entry the walk is in, with no files before it, and keep only where the directory is:
-// the memory a path takes is what its walk costs.
-std::int32_t directory::getTotalSize(kimenet& ki) const {
-  // The directories around the one the walk is in, each with whether `tobbi` holds a level for it.
-  utvonal ut;
-  // For those levels: how many of the directory's entries are left, from the one the walk is in
-  // on, and its sum so far.
-  struct allas {
-    std::uint32_t maradt;
-    std::uint32_t osszeg;
-  };
-  verem<allas> tobbi;
-  static_assert(utvonal::szintenLegfeljebb + sizeof(allas) <= 16,
-                "the walk keeps at most 16 bytes per level of depth");
-  const directory* d = this;
-  tartalom::iterator b = tartalma().begin();
-  std::uint32_t s = 0;
-  // Post order: a directory's trace line follows those of everything below it, and siblings come
-  // in order.
-  for (;;) {
-    // The files up to the next directory or the end of the run, with the position and the sum in
-    // registers: kept across the calls below, they would live in memory, and every file would wait
-    // for the sum of the one before to be stored and loaded again.
-    {
-      tartalom::iterator i = b;
-      std::uint32_t t = s;
-      for (; i != tartalom::iterator(); ++i) {
-        bejarva(&*i);
-        if (i->konyvtar()) break;
-        t += static_cast<std::uint32_t>(static_cast<const file&>(*i).meret());
-      }
-      b = i;
-      s = t;
-    }
-    if (b == tartalom::iterator()) {
-      nyomvonal(ki, d->nev(), s);
-      if (ut.empty()) return static_cast<std::int32_t>(s);
-      bool tobb;
-      const directory* kulso = ut.fel(d, tobb);
-      const allas a = tobb ? tobbi.pop() : allas{1, 0};
-      b = tartalom::iterator(d, a.maradt);
-      d = kulso;
-      visszafele(d);
-      s += a.osszeg;
-      ++b;
-    } else {
-      const bool csakEz = b.maradt() == 1 && s == 0;
-      const directory* belso = &static_cast<const directory&>(*b);
-      ut.le(d, belso, !csakEz);
-      if (!csakEz) tobbi.push({b.maradt(), s});
-      d = belso;
-      b = d->tartalma().begin();
-      s = 0;
-    }
-  }
-}
-
-void directory::listaz(kimenet& ki) const {
-  ki.ir("Directory neve: ");
-  ki.ir(nev());
-  ki.ir("\nTartalma:\n");
-  for (const bejegyzes& b : tartalma()) {
-    egyben(&b);
-    // Each line is put together in the output buffer at once: a root may hold millions of entries.
-    const std::string_view n = b.nev();
-    char* p = ki.sor(2 + nevHelye(n) + 1 + kimenet::szamHelye);
-    *p++ = b.konyvtar() ? 'D' : 'F';
-    *p++ = ' ';
-    p = nevetIr(p, n);
-    if (!b.konyvtar()) {
-      *p++ = '\t';
-      p = kimenet::elojeles(p, static_cast<const file&>(b).meret());
-    }
-    ki.lezar(p);
-  }
 }
 
 void fajlrendszer::feltolt(const std::string& fname) { feltoltes(*this, fname, false); }

@@ -225,6 +225,7 @@ class fajlrendszer {
 
   // Marks the file system loaded; returns false when it was already, and then nothing may be added.
   bool betoltesKezdete();
+  bool betoltve() const { return !_ures; }
 
   // Has memory that entries will take made ready, up to `bajt` bytes ahead; returns whether it did
   // any. May run on another thread while entries are created.

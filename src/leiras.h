@@ -31,6 +31,20 @@ struct rekord {
   std::uint64_t sor = 0;  // the line of the tag, counted from 1
 };
 
+// How reading a description ended; `sor` is the line of the record at which it stopped early.
+struct betoltes {
+  enum allapot {
+    teljes,        // every record was read
+    hibasMeret,    // a size had no digits or was out of range
+    csonka,        // the data ended before a record's name or size
+    olvasasiHiba,  // reading the file failed
+    marFeltoltve,  // the file system had been loaded before; nothing was read
+  };
+  allapot vege = teljes;
+  std::uint64_t sor = 0;
+  int rendszerHiba = 0;  // for `olvasasiHiba`: the system's error number
+};
+
 constexpr bool rekordJel(int c) { return c == 'D' || c == 'F' || c == '#'; }
 
 constexpr unsigned char uchar(char c) { return static_cast<unsigned char>(c); }

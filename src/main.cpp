@@ -9,8 +9,8 @@
 
 #include "betolto.h"
 #include "class.h"
+#include "jelentes.h"
 #include "leiras.h"
-#include "parbeszed.h"
 #include "rendszer.h"
 
 namespace {
@@ -134,8 +134,7 @@ int main(int argc, char** argv) {
     }
     jelentes(c);
   } catch (const std::bad_alloc&) {
-    ki.hiba(nincsMemoria);
-    ki.kilep(1);
+    elfogyottAMemoria(ki);
   }
   ki.kilep(0);
 }

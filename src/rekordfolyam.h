@@ -19,8 +19,11 @@
 #include <string_view>
 #include <thread>
 
-#include "betolto.h"
 #include "leiras.h"
+
+// Bytes of records that the reading thread hands over at a time, unless the caller asks for
+// another size.
+inline constexpr std::size_t alapKoteg = 64 * 1024;
 
 class rekordfolyam {
  public:

@@ -12,7 +12,7 @@
 
 #include "betolto.h"
 #include "class.h"
-#include "parbeszed.h"
+#include "jelentes.h"
 #include "referencia.h"
 
 namespace {

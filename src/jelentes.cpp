@@ -1,5 +1,5 @@
-// The dialogue's report; see parbeszed.h.
-#include "parbeszed.h"
+// The dialogue's report; see jelentes.h.
+#include "jelentes.h"
 
 #include <cstdint>
 

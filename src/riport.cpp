@@ -1,0 +1,55 @@
+// A directory's listing and statistics; see class.h.
+#include <cstdint>
+#include <string_view>
+
+#include "class.h"
+#include "riport.h"
+
+// A listing or the statistics read one run of entries from start to end, which for a root may be
+// millions long.
+static void egyben(const bejegyzes* b) { riport::kerd<4096>(b); }
+
+std::int32_t directory::getMeret(kimenet& ki) const {
+  std::uint32_t s = 0, cf = 0, cd = 0;
+  for (const bejegyzes& b : tartalma()) {
+    egyben(&b);
+    if (b.konyvtar()) {
+      ++cd;
+    } else {
+      s += static_cast<std::uint32_t>(static_cast<const file&>(b).meret());
+      ++cf;
+    }
+  }
+  ki.ir("Konyvtar neve:");
+  ki.ir(nev());
+  ki.sorvege();
+  ki.ir("Alkonyvtarak szama: ");
+  ki.elojeles(static_cast<std::int32_t>(cd));
+  ki.sorvege();
+  ki.ir("Fajlok szama: ");
+  ki.elojeles(static_cast<std::int32_t>(cf));
+  ki.ir(" osszmeretuk: ");
+  ki.elojeles(static_cast<std::int32_t>(s));
+  ki.sorvege();
+  return static_cast<std::int32_t>(s);
+}
+
+void directory::listaz(kimenet& ki) const {
+  ki.ir("Directory neve: ");
+  ki.ir(nev());
+  ki.ir("\nTartalma:\n");
+  for (const bejegyzes& b : tartalma()) {
+    egyben(&b);
+    // Each line is put together in the output buffer at once: a root may hold millions of entries.
+    const std::string_view n = b.nev();
+    char* p = ki.sor(2 + riport::nevHelye(n) + 1 + kimenet::szamHelye);
+    *p++ = b.konyvtar() ? 'D' : 'F';
+    *p++ = ' ';
+    p = riport::nevetIr(p, n);
+    if (!b.konyvtar()) {
+      *p++ = '\t';
+      p = kimenet::elojeles(p, static_cast<const file&>(b).meret());
+    }
+    ki.lezar(p);
+  }
+}
