@@ -1,5 +1,4 @@
-// The loader alone against the reference loader, on the same generated descriptions, and the
-// reports over the loaded tree.
+// The loader alone against the reference loader, on the same generated descriptions.
 #include <benchmark/benchmark.h>
 
 #include <map>

@@ -21,7 +21,7 @@ struct eredmeny {
   std::string fa;
   betoltes b;
   bool operator==(const eredmeny& e) const {
-    return fa == e.fa && b.vege == e.b.vege && b.sor == e.b.sor;
+    return fa == e.fa && b.hogyan == e.b.hogyan && b.sor == e.b.sor;
   }
 };
 
@@ -36,8 +36,8 @@ eredmeny betolt(Betolto betolto) {
 void elter(const char* mi, const eredmeny& vart, const eredmeny& kapott) {
   std::fprintf(stderr,
                "%s differs from the reference:\n  %s (%d, line %llu)\n  %s (%d, line %llu)\n", mi,
-               vart.fa.c_str(), vart.b.vege, static_cast<unsigned long long>(vart.b.sor),
-               kapott.fa.c_str(), kapott.b.vege, static_cast<unsigned long long>(kapott.b.sor));
+               vart.fa.c_str(), vart.b.hogyan, static_cast<unsigned long long>(vart.b.sor),
+               kapott.fa.c_str(), kapott.b.hogyan, static_cast<unsigned long long>(kapott.b.sor));
   std::abort();
 }
 

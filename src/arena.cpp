@@ -20,14 +20,13 @@ constexpr std::size_t felfele(std::size_t n, std::size_t lepes) {
   return (n + lepes - 1) / lepes * lepes;
 }
 
-bool feltolt(std::uintptr_t tol, std::uintptr_t ig) {
+bool behoz(std::uintptr_t tol, std::uintptr_t ig) {
   return rendszer::lapokatBehoz(reinterpret_cast<void*>(tol), ig - tol);
 }
 
 // On some hypervisors a program's first touch of a page costs microseconds even after the kernel
-// has faulted the page in, and the thread that touches it pays. The thread that fills the rooms is
-// the busier one, so the thread that makes memory ready touches one page in this many as well:
-// about the share of that cost that its spare time covers.
+// has faulted the page in, and the thread that touches it pays. The thread that faults memory in
+// ahead, in its spare time, touches one page in this many as well.
 constexpr std::size_t erintettLapok = 3;
 
 void erint(std::uintptr_t tol, std::uintptr_t ig) {
@@ -47,16 +46,16 @@ struct arena::blokk {
 struct arena::elokeszites {
   std::mutex zar;
   std::condition_variable kesz;
-  // Rooms are given up to `vege` in `legujabb`, the newest block; `elotolt` works past that.
+  // Allocations go up to `vege` in `legujabb`, the newest block; `behozElore` works past that.
   arena::blokk* legujabb = nullptr;
   char* vege = nullptr;
-  // Where the stretch that `elotolt` is making ready begins, in `legujabb`, while it does.
+  // Where the stretch that `behozElore` is faulting in begins, in `legujabb`, while it does.
   char* keszul = nullptr;
 
-  // How far `elotolt` got, in which block, and whether the kernel takes the request.
-  arena::blokk* elotoltott = nullptr;
+  // How far `behozElore` got, in which block, and whether the kernel takes the request.
+  arena::blokk* behozottBlokk = nullptr;
   char* eddig = nullptr;
-  bool elotoltheto = true;
+  bool behozhato = true;
 };
 
 arena::arena() : _elo(std::make_unique<elokeszites>()) {}
@@ -69,7 +68,7 @@ arena::~arena() {
   }
 }
 
-void arena::helyetKeszit(std::size_t meret) {
+void arena::ujSzakasz(std::size_t meret) {
   const std::size_t kell = meret + tartalek;
   if (_legujabb == nullptr || static_cast<std::size_t>(_legujabb->vege - _teteje) < kell) {
     const std::size_t fej = felfele(sizeof(blokk), igazitas);
@@ -97,37 +96,37 @@ void arena::helyetKeszit(std::size_t meret) {
     _elo->legujabb = _legujabb;
     _elo->vege = vege;
   }
-  if (_feltoltheto) _feltoltheto = feltolt(tol, reinterpret_cast<std::uintptr_t>(_vege));
+  if (_behozhato) _behozhato = behoz(tol, reinterpret_cast<std::uintptr_t>(_vege));
 }
 
-bool arena::elotolt(std::size_t elore) {
+bool arena::behozElore(std::size_t tavolsag) {
   std::uintptr_t tol, ig;
   {
     std::lock_guard zar(_elo->zar);
     blokk* const b = _elo->legujabb;
     // Either thread may come here while it has nothing else to do; one at a time makes memory
     // ready.
-    if (b == nullptr || _elo->keszul != nullptr || !_elo->elotoltheto) return false;
-    if (b != _elo->elotoltott) {
-      _elo->elotoltott = b;
+    if (b == nullptr || _elo->keszul != nullptr || !_elo->behozhato) return false;
+    if (b != _elo->behozottBlokk) {
+      _elo->behozottBlokk = b;
       _elo->eddig = reinterpret_cast<char*>(b);
     }
     const auto adott = reinterpret_cast<std::uintptr_t>(_elo->vege);
     tol = std::max(reinterpret_cast<std::uintptr_t>(_elo->eddig), adott);
-    ig = std::min({adott + elore, tol + szakasz, reinterpret_cast<std::uintptr_t>(b->vege)});
+    ig = std::min({adott + tavolsag, tol + szakasz, reinterpret_cast<std::uintptr_t>(b->vege)});
     if (ig <= tol) return false;
     _elo->keszul = reinterpret_cast<char*>(tol);
   }
-  // Faulting in may start in the page where rooms are being given, which changes nothing in it;
-  // touching keeps to the stretch where none are.
-  const bool elotoltheto = feltolt(tol / lap * lap, ig);
-  if (elotoltheto) erint(tol, ig);
+  // Faulting in may start in the page where allocations are being made, which changes nothing in
+  // it; touching keeps to the stretch where none are.
+  const bool behozhato = behoz(tol / lap * lap, ig);
+  if (behozhato) erint(tol, ig);
   {
     std::lock_guard zar(_elo->zar);
-    _elo->elotoltheto = elotoltheto;
+    _elo->behozhato = behozhato;
     _elo->keszul = nullptr;
     _elo->eddig = reinterpret_cast<char*>(ig);
   }
   _elo->kesz.notify_one();
-  return elotoltheto;
+  return behozhato;
 }

@@ -7,8 +7,8 @@
 // continuation mark at the end of the run so far says where the run goes on.
 //
 // Blocks start small, so that a tiny description costs nothing noticeable, and double up to a
-// cap. They are on ordinary pages, faulted in a stretch at a time, ahead of the rooms given, by
-// another thread where there is one.
+// cap. They are on ordinary pages, faulted in a stretch at a time ahead of the allocations, by
+// whichever thread has nothing else to do.
 #pragma once
 
 #include <cstddef>
@@ -18,11 +18,11 @@
 
 class arena {
  public:
-  // Alignment of every room that `uj` gives.
+  // Alignment of every allocation that `uj` makes.
   static constexpr std::size_t igazitas = alignof(void*);
-  // How many bytes past the end of any room may be read, so that a short piece of a room can be
-  // copied in one move of a fixed size. Past the room given last, as many may also be written,
-  // until the next room is asked for: a short piece can be copied into it the same way.
+  // How many bytes past the end of any allocation may be read, so that a short piece of one can
+  // be copied in one move of a fixed size. Past the newest allocation as many may also be
+  // written, until the next is made: a short piece can be copied into it the same way.
   static constexpr std::size_t utanaOlvashato = 64;
 
   arena();
@@ -30,25 +30,26 @@ class arena {
   arena& operator=(const arena&) = delete;
   ~arena();
 
-  // Room for `meret` bytes, a multiple of `igazitas`, right where the room given before ended, or
-  // else in a new block, with a continuation mark where the room before ended. The caller must
-  // fill the first eight bytes of every room with anything but zeros, which is how a mark starts.
-  // Throws std::bad_alloc when memory runs out.
+  // Allocates `meret` bytes, a multiple of `igazitas`, right where the allocation before ended,
+  // or else in a new block, with a continuation mark where the one before ended. The caller must
+  // fill the first eight bytes of every allocation with anything but zeros, which is how a mark
+  // starts. Throws std::bad_alloc when memory runs out.
   void* uj(std::size_t meret) {
-    if (static_cast<std::size_t>(_vege - _teteje) < meret + tartalek) helyetKeszit(meret);
+    if (static_cast<std::size_t>(_vege - _teteje) < meret + tartalek) ujSzakasz(meret);
     char* p = _teteje;
     _teteje += meret;
     return p;
   }
 
-  // Has the next stretch of the memory that rooms will take made ready, if it lies less than
-  // `elore` bytes past the rooms given, so that the thread that fills them does not wait for it.
-  // Returns whether it did. Any thread may call it while it has nothing else to do, one at a time:
-  // a call made while another is at work returns at once. Rooms are not given in a stretch that is
-  // still being made ready.
-  bool elotolt(std::size_t elore);
+  // Has the next stretch of memory that allocations will take faulted in, if it lies less than
+  // `tavolsag` bytes past the allocations made, so that the thread that fills them does not take
+  // the page faults. Returns whether it did. Any thread may call it while it has nothing else to
+  // do, one at a time: a call made while another is at work returns at once. Nothing is allocated
+  // in a stretch that is still being faulted in.
+  bool behozElore(std::size_t tavolsag);
 
-  // Where the room after the one that ended at `p` begins: `p`, or where the mark at `p` points.
+  // Where the allocation after the one that ended at `p` begins: `p`, or where the mark at `p`
+  // points.
   static const char* folytatas(const char* p) {
     std::uint64_t eleje;
     std::memcpy(&eleje, p, sizeof eleje);
@@ -65,19 +66,19 @@ class arena {
   struct elokeszites;
   // A continuation mark: eight zero bytes, then the address where the run goes on.
   static constexpr std::size_t jelMeret = 16;
-  // What is always kept free after the last room given: room for a mark, and what may be read.
+  // What is always kept free after the newest allocation: space for a mark, and what may be read.
   static constexpr std::size_t tartalek = jelMeret > utanaOlvashato ? jelMeret : utanaOlvashato;
 
-  void helyetKeszit(std::size_t meret);
+  void ujSzakasz(std::size_t meret);
 
   blokk* _legujabb = nullptr;  // the newest block; each block links to the one before it
   char* _teteje = nullptr;     // the first free byte of the newest block
-  // How far rooms are given before `helyetKeszit` is called again: the end of what has been
-  // faulted in, or of the newest block.
+  // How far allocations go before `ujSzakasz` is called again: the end of what has been faulted
+  // in, or of the newest block.
   char* _vege = nullptr;
-  bool _feltoltheto = true;  // whether the kernel faults memory in on request
+  bool _behozhato = true;  // whether the kernel faults memory in on request
   std::size_t _kovetkezo = 64 * 1024;
 
-  // What is shared with the thread that runs `elotolt`.
+  // What is shared with the thread that runs `behozElore`.
   std::unique_ptr<elokeszites> _elo;
 };

@@ -22,7 +22,7 @@ static void visszafele(const directory* d) { riport::kerd<-1024>(d); }
 // for every directory of the tree.
 static void nyomvonal(kimenet& ki, std::string_view nev, std::uint32_t osszeg) {
   constexpr std::string_view eleje = "\n*****TESZT: ", kozepe = " konyvtar total merete=";
-  char* p = ki.sor(eleje.size() + riport::nevHelye(nev) + kozepe.size() + kimenet::szamHelye);
+  char* p = ki.ujSor(eleje.size() + riport::nevnekKell(nev) + kozepe.size() + kimenet::szamHossz);
   p = std::copy(eleje.begin(), eleje.end(), p);
   p = riport::nevetIr(p, nev);
   p = std::copy(kozepe.begin(), kozepe.end(), p);
@@ -61,8 +61,9 @@ class verem {
 // address. Every level also keeps one bit for the walk.
 class utvonal {
  public:
-  // The most bytes a level takes, for directories less than 2^58 bytes apart, which every system's
-  // address space ensures.
+  // The most bytes a level takes: seven bits of each hold the distance, in steps of the arena's
+  // alignment with its sign folded in, and the walk's bit, so directories less than 2^57 bytes
+  // apart, which every system's address space ensures.
   static constexpr std::size_t szintenLegfeljebb = 8;
 
   bool empty() const { return _bajtok.empty(); }

@@ -14,7 +14,7 @@
 namespace {
 
 // Asks for the memory that adding the first entry of `d` writes: its fields, after its name.
-void elore(const directory* d) {
+void kerd(const directory* d) {
   const auto* p = reinterpret_cast<const char*>(d);
   __builtin_prefetch(p, 1);
   __builtin_prefetch(p + 64, 1);
@@ -23,9 +23,9 @@ void elore(const directory* d) {
 // The kernel clears every fresh page on its first touch, which costs about as much as placing the
 // entries on it: whichever thread would wait for the other has that done ahead of the entries,
 // and takes a share of the first touches too.
-std::function<bool()> elotolto(fajlrendszer& fs) {
-  constexpr std::size_t elore = 1024 * 1024;
-  return [&fs] { return fs.helyetElokeszit(elore); };
+std::function<bool()> behozo(fajlrendszer& fs) {
+  constexpr std::size_t tavolsag = 1024 * 1024;
+  return [&fs] { return fs.behozElore(tavolsag); };
 }
 
 // Builds the tree from the records of `be` into `fs`.
@@ -49,7 +49,7 @@ betoltes beolvas(fajlrendszer& fs, rekordfolyam& be) {
         if (!varo.empty()) {
           akt = varo.front();
           varo.pop_front();
-          if (varo.size() > elorebb) elore(varo[elorebb]);
+          if (varo.size() > elorebb) kerd(varo[elorebb]);
         }
         break;
     }
@@ -64,7 +64,7 @@ betoltes betolt(fajlrendszer& fs, leiras be, std::size_t koteg, kimenet* ki) {
   if (!fs.betoltesKezdete()) return {betoltes::marFeltoltve};
   std::function<void(std::uint64_t)> haladas;
   if (ki != nullptr) haladas = [ki](std::uint64_t olvasott) { ki->haladas(olvasott); };
-  rekordfolyam rekordok(std::move(be), koteg, elotolto(fs), std::move(haladas));
+  rekordfolyam rekordok(std::move(be), koteg, behozo(fs), std::move(haladas));
   try {
     return beolvas(fs, rekordok);
   } catch (const std::bad_alloc&) {
@@ -95,7 +95,7 @@ void feltoltes(fajlrendszer& fs, const std::string& nev, bool bemenetrol) {
     ki.hiba("A falrendszer mar fel van toltve, nem irhato felul!\n");
     return;
   }
-  ki.elotte();
+  ki.urit();
   // Why the description cannot be read, said on standard error as the system's tools say it.
   std::string ok;
   int fd = -1;
@@ -115,7 +115,7 @@ void feltoltes(fajlrendszer& fs, const std::string& nev, bool bemenetrol) {
     eredmeny = betolt(fs, leiras(fd, olvasasiBlokk), alapKoteg, &ki);
     if (!bemenetrol) rendszer::bezar(fd);
   }
-  switch (eredmeny.vege) {
+  switch (eredmeny.hogyan) {
     case betoltes::teljes:
     case betoltes::marFeltoltve:
       return;

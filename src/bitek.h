@@ -1,8 +1,9 @@
-// Bit tricks of the description reader and the output, each behind a name that says what it finds.
+// Bit tricks of the description reader and the output, each behind a name that says what it finds,
+// and the copies of a fixed size that names take.
 //
 // Several bytes are handled at once in a machine word, the first byte in the lowest position; the
-// vector registers' tricks are in bitek_sse2.h. Nothing else in the program uses intrinsics or word
-// arithmetic on bytes.
+// vector registers' tricks are in bitek_sse2.h. Besides these two, only prefetches (riport.h and
+// the loader) and the atomics of the record stream reach below plain C++.
 #pragma once
 
 #include <bit>
@@ -29,16 +30,16 @@ inline std::uint64_t szo(const char* p) {
 }
 
 // Whitespace as formatted extraction sees it: blank and 0x09 to 0x0D.
-constexpr bool ures(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr bool feher(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The high bit of every byte of `w` below 0x21, and possibly of a byte right after one that is:
 // every whitespace byte is flagged, so the lowest flag is a candidate for the first.
-constexpr std::uint64_t uresJeloltek(std::uint64_t w) {
+constexpr std::uint64_t feherJeloltek(std::uint64_t w) {
   return (w - mindenBajtban(0x21)) & ~w & mindenBajtban(0x80);
 }
 
 // The whitespace bytes of `w`, exactly, one bit each, the first byte lowest.
-constexpr std::uint32_t uresek8(std::uint64_t w) {
+constexpr std::uint32_t feherek8(std::uint64_t w) {
   const std::uint64_t hetBit = w & mindenBajtban(0x7F);
   // A blank is a byte with no bit apart from blank's; 0x09 to 0x0D are the seven-bit values that
   // reach the high bit when 0x77 is added and do not when 0x72 is, in a byte without its own high

@@ -17,7 +17,7 @@
 namespace bitek {
 
 // The whitespace bytes among the 32 from `p`, one bit each.
-inline std::uint32_t uresek32(const char* p) {
+inline std::uint32_t feherek32(const char* p) {
   std::uint32_t bitek = 0;
   for (int i = 0; i < 2; ++i) {
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
@@ -49,9 +49,9 @@ inline std::uint32_t szokozIg32(const char* p) {
 
 namespace bitek {
 
-inline std::uint32_t uresek32(const char* p) {
+inline std::uint32_t feherek32(const char* p) {
   std::uint32_t bitek = 0;
-  for (int i = 0; i < 4; ++i) bitek |= uresek8(szo(p + 8 * i)) << (8 * i);
+  for (int i = 0; i < 4; ++i) bitek |= feherek8(szo(p + 8 * i)) << (8 * i);
   return bitek;
 }
 

@@ -27,45 +27,45 @@ bejegyzes::bejegyzes(tagasNev nev, tipus t) : _konyvtar(t == D ? 1 : 0) {
     const auto hossz = static_cast<std::uint32_t>(n);
     std::memcpy(p, &hossz, sizeof hossz);
   }
-  bitek::nevetMasol(szoba() + elrendezes::nevHelye(n), nev.nev.data(), n);
+  bitek::nevetMasol(szoba() + elrendezes::nevKezdete(n), nev.nev.data(), n);
 }
 
 void directory::hozzaad(bejegyzes* b) {
-  const std::uint32_t darab = mezo<std::uint32_t>(darabHelye);
+  const std::uint32_t darab = mezo<std::uint32_t>(darabMezo);
   // No run of entries that memory could hold is that long; a count that wrapped would lose them.
   if (darab == UINT32_MAX) throw std::bad_alloc();
-  if (darab == 0) mezotIr(elsoHelye, static_cast<const bejegyzes*>(b));
-  mezotIr(darabHelye, darab + 1);
+  if (darab == 0) mezotIr(elsoMezo, static_cast<const bejegyzes*>(b));
+  mezotIr(darabMezo, darab + 1);
 }
 
 void fajlrendszer::feltolt(const std::string& fname) { feltoltes(*this, fname, false); }
 
-void fajlrendszer::kitoltesKezdete(const directory& hova) {
+void fajlrendszer::ujFutam(const directory& hova) {
   if (hova.darab() != 0) throw std::logic_error("a directory's entries are created in one go");
-  _kitoltott = &hova;
+  _futamKonyvtara = &hova;
 }
 
 directory* fajlrendszer::ujKonyvtar(directory& hova, tagasNev nev) {
-  kitolti(hova);
-  auto* d = new (helyet(bejegyzes::D, nev.nev)) directory(nev);
+  futamba(hova);
+  auto* d = new (foglal(bejegyzes::D, nev.nev)) directory(nev);
   hova.hozzaad(d);
   return d;
 }
 
 file* fajlrendszer::ujFajl(directory& hova, tagasNev nev, std::uint32_t meret) {
-  kitolti(hova);
-  auto* f = new (helyet(bejegyzes::F, nev.nev)) file(nev, meret);
+  futamba(hova);
+  auto* f = new (foglal(bejegyzes::F, nev.nev)) file(nev, meret);
   hova.hozzaad(f);
   return f;
 }
 
 namespace {
 
-// `nev` in storage that leaves room after it: a short name is copied into `hely` first.
-tagasNev tagasan(std::string_view nev, std::array<char, bitek::rovidNev>& hely) {
-  if (nev.size() > hely.size()) return {nev};
-  std::copy(nev.begin(), nev.end(), hely.begin());
-  return {{hely.data(), nev.size()}};
+// `nev` in storage that leaves room after it: a short name is copied into `masolat` first.
+tagasNev tagasan(std::string_view nev, std::array<char, bitek::rovidNev>& masolat) {
+  if (nev.size() > masolat.size()) return {nev};
+  std::copy(nev.begin(), nev.end(), masolat.begin());
+  return {{masolat.data(), nev.size()}};
 }
 
 }  // namespace
@@ -73,19 +73,19 @@ tagasNev tagasan(std::string_view nev, std::array<char, bitek::rovidNev>& hely) 
 fajlrendszer::fajlrendszer(kimenet& ki) : _ki(ki), _fo(gyoker()), _akt(_fo) {}
 
 directory* fajlrendszer::gyoker() {
-  std::array<char, bitek::rovidNev> hely{};
-  const tagasNev nev = tagasan("\\", hely);
-  return new (helyet(bejegyzes::D, nev.nev)) directory(nev);
+  std::array<char, bitek::rovidNev> masolat{};
+  const tagasNev nev = tagasan("\\", masolat);
+  return new (foglal(bejegyzes::D, nev.nev)) directory(nev);
 }
 
 directory* fajlrendszer::ujKonyvtar(directory& hova, std::string_view nev) {
-  std::array<char, bitek::rovidNev> hely{};
-  return ujKonyvtar(hova, tagasan(nev, hely));
+  std::array<char, bitek::rovidNev> masolat{};
+  return ujKonyvtar(hova, tagasan(nev, masolat));
 }
 
 file* fajlrendszer::ujFajl(directory& hova, std::string_view nev, std::uint32_t meret) {
-  std::array<char, bitek::rovidNev> hely{};
-  return ujFajl(hova, tagasan(nev, hely), meret);
+  std::array<char, bitek::rovidNev> masolat{};
+  return ujFajl(hova, tagasan(nev, masolat), meret);
 }
 
 bool fajlrendszer::betoltesKezdete() {

@@ -5,11 +5,17 @@
 // three questions, each of which writes a report: the listing of the current directory (always the
 // root), its direct statistics, and the total size of everything with a trace line per directory.
 //
-// Sizes, sums and counts are 32 bits wide. Sums wrap modulo 2^32; each report says whether it shows
-// a value signed or unsigned. The reports only read the tree: several may run at once.
-//
-// Entries are owned by their file system and released with it, all at once. Nothing walks the tree
-// recursively: the description decides how deep it is.
+// The tree's invariants:
+// - Every entry but the root (named by one backslash) is held by exactly one directory; nothing
+//   points back up.
+// - Entries are created only by their file system, each appended to its directory in the same
+//   call, and never changed, moved or released before the file system is.
+// - A directory's entries lie in one run of the file system's arena, in the order they were added
+//   (elrendezes.h says how each lies), so they are created in one go.
+// - Sizes, sums and counts are 32 bits wide and wrap modulo 2^32; each report says whether it
+//   shows a value signed or unsigned.
+// - The reports only read the tree: several may run on one tree at once, each writing to an output
+//   of its own. Nothing walks the tree recursively: the description decides how deep it is.
 #pragma once
 
 #include <cstddef>
@@ -66,12 +72,12 @@ class bejegyzes {
   template <typename T>
   T mezo(std::size_t hol) const {
     T ertek;
-    std::memcpy(&ertek, cim() + elrendezes::mezokHelye(nevHossz()) + hol, sizeof ertek);
+    std::memcpy(&ertek, cim() + elrendezes::mezokKezdete(nevHossz()) + hol, sizeof ertek);
     return ertek;
   }
   template <typename T>
   void mezotIr(std::size_t hol, const T& ertek) {
-    std::memcpy(szoba() + elrendezes::mezokHelye(nevHossz()) + hol, &ertek, sizeof ertek);
+    std::memcpy(szoba() + elrendezes::mezokKezdete(nevHossz()) + hol, &ertek, sizeof ertek);
   }
 
  private:
@@ -79,7 +85,7 @@ class bejegyzes {
   friend class directory;
 
   // The bytes that the entry takes in its arena.
-  std::size_t helye() const {
+  std::size_t terjedelme() const {
     if (_rovidNev == elrendezes::hosszuNev) [[unlikely]] {
       return elrendezes::meret(konyvtar(), nevHossz());
     }
@@ -95,7 +101,7 @@ class bejegyzes {
     std::memcpy(&hossz, cim() + elrendezes::fej, sizeof hossz);
     return hossz;
   }
-  const char* nevEleje() const { return cim() + elrendezes::nevHelye(_rovidNev); }
+  const char* nevEleje() const { return cim() + elrendezes::nevKezdete(_rovidNev); }
 
   std::uint8_t _rovidNev : 7;
   std::uint8_t _konyvtar : 1;
@@ -137,21 +143,21 @@ class directory final : public bejegyzes {
   friend class fajlrendszer;
   // Appends `b`, the entry that its file system has just created for this directory.
   void hozzaad(bejegyzes* b);
-  std::uint32_t darab() const { return mezo<std::uint32_t>(darabHelye); }
+  std::uint32_t darab() const { return mezo<std::uint32_t>(darabMezo); }
 
   explicit directory(tagasNev nev) : bejegyzes(nev, D) {
-    mezotIr(elsoHelye, static_cast<const bejegyzes*>(nullptr));
-    mezotIr(darabHelye, std::uint32_t{0});
+    mezotIr(elsoMezo, static_cast<const bejegyzes*>(nullptr));
+    mezotIr(darabMezo, std::uint32_t{0});
   }
 
   // The entry after `b` in the run that holds it; there must be one.
   static const bejegyzes* utana(const bejegyzes* b) {
-    return reinterpret_cast<const bejegyzes*>(arena::folytatas(b->cim() + b->helye()));
+    return reinterpret_cast<const bejegyzes*>(arena::folytatas(b->cim() + b->terjedelme()));
   }
 
   // Its fields: where the run of its entries starts in the arena, and how many there are.
-  static constexpr std::size_t elsoHelye = 0;
-  static constexpr std::size_t darabHelye = sizeof(const bejegyzes*);
+  static constexpr std::size_t elsoMezo = 0;
+  static constexpr std::size_t darabMezo = sizeof(const bejegyzes*);
 };
 
 class directory::tartalom {
@@ -202,7 +208,7 @@ class directory::tartalom {
 };
 
 inline directory::tartalom directory::tartalma() const {
-  return {mezo<const bejegyzes*>(elsoHelye), mezo<std::uint32_t>(darabHelye)};
+  return {mezo<const bejegyzes*>(elsoMezo), mezo<std::uint32_t>(darabMezo)};
 }
 
 class fajlrendszer {
@@ -227,9 +233,9 @@ class fajlrendszer {
   bool betoltesKezdete();
   bool betoltve() const { return !_ures; }
 
-  // Has memory that entries will take made ready, up to `bajt` bytes ahead; returns whether it did
+  // Has memory that entries will take faulted in, up to `bajt` bytes ahead; returns whether it did
   // any. May run on another thread while entries are created.
-  bool helyetElokeszit(std::size_t bajt) { return _tar.elotolt(bajt); }
+  bool behozElore(std::size_t bajt) { return _tar.behozElore(bajt); }
 
   // Creates an entry and appends it to `hova`; the file system owns it. A directory's entries lie
   // in one run, so they are created in one go: adding to a directory again after entries have been
@@ -246,7 +252,7 @@ class fajlrendszer {
 
  private:
   // Inline, as the loader creates an entry for nearly every record.
-  void* helyet(bejegyzes::tipus t, std::string_view nev) {
+  void* foglal(bejegyzes::tipus t, std::string_view nev) {
     // An entry records its name's length in 32 bits; memory could not hold a longer name anyway.
     if (nev.size() > UINT32_MAX) [[unlikely]] {
       throw std::bad_alloc();
@@ -255,12 +261,12 @@ class fajlrendszer {
   }
 
   // Checks that `hova` may take the next entry: it is the directory being filled, or it is empty.
-  void kitolti(const directory& hova) {
-    if (&hova != _kitoltott) [[unlikely]] {
-      kitoltesKezdete(hova);
+  void futamba(const directory& hova) {
+    if (&hova != _futamKonyvtara) [[unlikely]] {
+      ujFutam(hova);
     }
   }
-  void kitoltesKezdete(const directory& hova);
+  void ujFutam(const directory& hova);
   // The root, named "\\", which no directory holds.
   directory* gyoker();
 
@@ -269,5 +275,5 @@ class fajlrendszer {
   directory* _fo;
   bool _ures = true;
   directory* _akt;
-  const directory* _kitoltott = nullptr;  // the directory whose run of entries is the newest
+  const directory* _futamKonyvtara = nullptr;  // the directory whose run of entries is the newest
 };

@@ -12,7 +12,7 @@
 //              (four bytes)
 //
 // A kind's fields follow a name of any length, so no kind declares fields of its own: they are
-// copied in and out where `mezokHelye` says.
+// copied in and out where `mezokKezdete` says.
 #pragma once
 
 #include <cstddef>
@@ -30,15 +30,15 @@ inline constexpr std::size_t fajlMezoi = sizeof(std::int32_t);
 inline constexpr std::size_t konyvtarMezoi = sizeof(void*) + sizeof(std::uint32_t);
 
 // Where a name of `nevHossz` bytes starts.
-constexpr std::size_t nevHelye(std::size_t nevHossz) {
+constexpr std::size_t nevKezdete(std::size_t nevHossz) {
   return fej + (nevHossz >= hosszuNev ? sizeof(std::uint32_t) : 0);
 }
 // Where the kind's fields start after a name of `nevHossz` bytes.
-constexpr std::size_t mezokHelye(std::size_t nevHossz) { return nevHelye(nevHossz) + nevHossz; }
+constexpr std::size_t mezokKezdete(std::size_t nevHossz) { return nevKezdete(nevHossz) + nevHossz; }
 
 // The bytes that an entry takes.
 constexpr std::size_t meret(bool konyvtar, std::size_t nevHossz) {
-  const std::size_t vege = mezokHelye(nevHossz) + (konyvtar ? konyvtarMezoi : fajlMezoi);
+  const std::size_t vege = mezokKezdete(nevHossz) + (konyvtar ? konyvtarMezoi : fajlMezoi);
   return (vege + igazitas - 1) / igazitas * igazitas;
 }
 

@@ -7,15 +7,15 @@ void jelentes(const fajlrendszer& c) {
   kimenet& ki = c.kimenete();
   ki.ir("\nFokonyvtar tartalomjegyzek:\n");
   // Each report passes over the tree, which may take a while.
-  ki.elotte();
+  ki.urit();
   c.listazAkt();
-  ki.elotte();
+  ki.urit();
   // Each size is computed, with the report that computing it writes, before its label is written.
   const std::int32_t aktMeret = c.getAktSize();
   ki.ir("\nFokonyvtar merete: ");
   ki.elojeles(aktMeret);
   ki.sorvege();
-  ki.elotte();
+  ki.urit();
   const std::int32_t m = c.getTotalSize();
   ki.ir("Fajlrendszer teljes merete (alkonyvtarakkal egyutt): ");
   ki.elojeles(m);

@@ -52,7 +52,7 @@ void kimenet::irHosszu(std::string_view s) {
   if (!_hibas && !rendszer::ir(_fd, s.data(), s.size())) _hibas = true;
 }
 
-void kimenet::helyetCsinal(std::size_t n) {
+void kimenet::bovit(std::size_t n) {
   if (_fd >= 0) urit();
   if (n > _puffer.size() - _hossz) _puffer.resize(std::max(2 * _puffer.size(), _hossz + n));
 }

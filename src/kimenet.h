@@ -5,7 +5,7 @@
 // file or a pipe the output is flushed when the buffer fills; on a terminal also at an end of line
 // once a few milliseconds have passed since the last flush, so that every line reaches the screen
 // promptly without a write for each of millions of lines. Either way it is flushed before anything
-// that may wait or take long (`elotte`), before anything goes to standard error, and on every exit.
+// that may wait or take long (`urit`), before anything goes to standard error, and on every exit.
 // A failed write is remembered and makes the run fail at its end instead of being taken for
 // success.
 //
@@ -40,13 +40,13 @@ class kimenet {
 
   // A number in plain decimal, with a minus sign when negative.
   void elojeles(std::int32_t n) {
-    char jegyek[szamHelye];
+    char jegyek[szamHossz];
     ir({jegyek, static_cast<std::size_t>(elojeles(jegyek, n) - jegyek)});
   }
 
   // The most bytes that `elojeles` and `elojelNelkul` write at `p`, some of them past the end that
   // they return.
-  static constexpr std::size_t szamHelye = 11;
+  static constexpr std::size_t szamHossz = 11;
 
   // Writes `n` in plain decimal at `p` and returns the end of the digits.
   static char* elojelNelkul(char* p, std::uint32_t n);
@@ -56,8 +56,8 @@ class kimenet {
   // Room for a line of up to `n` bytes at the end of the buffer, which grows if it is smaller than
   // that. The caller writes the line there and passes its end to `lezar`, which ends it: a line put
   // together from several pieces checks the room once instead of once per piece.
-  char* sor(std::size_t n) {
-    if (n + 1 > _puffer.size() - _hossz) helyetCsinal(n + 1);
+  char* ujSor(std::size_t n) {
+    if (n + 1 > _puffer.size() - _hossz) bovit(n + 1);
     return _puffer.data() + _hossz;
   }
   // Ends the line written from `sor` up to `vege`.
@@ -67,13 +67,12 @@ class kimenet {
     if (_terminal) sorvegenUrit();
   }
 
-  // A newline that, on a terminal, reaches the screen at once.
-  void sorvege() { lezar(sor(0)); }
+  // Ends a line: on a terminal it reaches the screen within about 10 ms.
+  void sorvege() { lezar(ujSor(0)); }
 
-  // Writes out what is buffered. Returns false if any write so far has failed.
+  // Writes out what is buffered, as before anything that may wait or take long. Returns false if
+  // any write so far has failed.
   bool urit();
-  // Before something that may wait or take long: what is written so far reaches the reader.
-  void elotte() { urit(); }
 
   // Flushes standard output, then writes `uzenet` to standard error.
   void hiba(std::string_view uzenet);
@@ -98,7 +97,7 @@ class kimenet {
   void sorvegenUrit();
   void haladasVege();
   void irHosszu(std::string_view s);
-  void helyetCsinal(std::size_t n);
+  void bovit(std::size_t n);
 
   int _fd;
   bool _terminal;

@@ -13,7 +13,7 @@ leiras::leiras(int fd, std::size_t blokk)
 
 // Refills the buffer once the cursor has reached its end. Returns false when no byte follows; from
 // then on the data has ended for good, even if a pipe's writer could deliver more.
-bool leiras::tolt() {
+bool leiras::olvasTovabb() {
   if (_fd < 0) return false;
   if (_orzott != nullptr && _orzott->data() >= _puffer.get() &&
       _orzott->data() < _puffer.get() + _blokk) {
@@ -31,8 +31,8 @@ bool leiras::tolt() {
   return true;
 }
 
-bool leiras::atugorTovabb() {
-  while (tolt()) {
+bool leiras::atugorFeherTovabb() {
+  while (olvasTovabb()) {
     _p = atugor(_p, _vege, _sor);
     if (_p != _vege) return true;
   }
@@ -42,9 +42,9 @@ bool leiras::atugorTovabb() {
 token leiras::nevTovabb(std::string_view& nev) {
   _atnyulo.assign(_p, _vege);
   _p = _vege;
-  while (tolt()) {
+  while (olvasTovabb()) {
     const char* eleje = _p;
-    _p = uresig(_p, _vege);
+    _p = feherig(_p, _vege);
     _atnyulo.append(eleje, _p);
     if (_p != _vege) break;
   }
@@ -65,7 +65,7 @@ token leiras::meretTovabb(std::uint32_t& meret) {
       // Saturates just past the range, then keeps consuming digits as extraction does.
       ertek = std::min<std::uint64_t>(ertek * 10 + jegy, std::uint64_t{UINT32_MAX} + 1);
     }
-  } while (_p == _vege && tolt());
+  } while (_p == _vege && olvasTovabb());
   if (!voltJegy) {
     meret = 0;
     return token::hibas;

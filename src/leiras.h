@@ -40,7 +40,7 @@ struct betoltes {
     olvasasiHiba,  // reading the file failed
     marFeltoltve,  // the file system had been loaded before; nothing was read
   };
-  allapot vege = teljes;
+  allapot hogyan = teljes;
   std::uint64_t sor = 0;
   int rendszerHiba = 0;  // for `olvasasiHiba`: the system's error number
 };
@@ -52,40 +52,40 @@ constexpr unsigned char uchar(char c) { return static_cast<unsigned char>(c); }
 // How reading one token ended.
 enum class token {
   rendben,
-  vege,   // the data ended before the token; its buffer keeps what it held
-  hibas,  // a size with no digits (read as 0) or beyond 2^32 - 1 (read as 2^32 - 1)
-  kesobb  // the bytes at hand do not tell; nothing was consumed that matters
+  elfogyott,  // the data ended before the token; its buffer keeps what it held
+  hibas,      // a size with no digits (read as 0) or beyond 2^32 - 1 (read as 2^32 - 1)
+  kesobb      // the bytes at hand do not tell; nothing was consumed that matters
 };
 
 // Skips whitespace in [p, vege), adding the newlines passed to `sor`. Returns the first byte that
 // is not whitespace, or `vege`.
 inline const char* atugor(const char* p, const char* vege, std::uint64_t& sor) {
   // Tokens are mostly one whitespace byte apart.
-  if (vege - p >= 2 && bitek::ures(static_cast<unsigned char>(p[0])) &&
-      !bitek::ures(static_cast<unsigned char>(p[1]))) {
+  if (vege - p >= 2 && bitek::feher(static_cast<unsigned char>(p[0])) &&
+      !bitek::feher(static_cast<unsigned char>(p[1]))) {
     sor += p[0] == '\n';
     return p + 1;
   }
-  for (; p != vege && bitek::ures(static_cast<unsigned char>(*p)); ++p) sor += *p == '\n';
+  for (; p != vege && bitek::feher(static_cast<unsigned char>(*p)); ++p) sor += *p == '\n';
   return p;
 }
 
 // The first whitespace byte in [p, vege), or `vege`. Names are most of the bytes of a description,
 // so they are scanned many bytes at a time.
-inline const char* uresig(const char* p, const char* vege) {
+inline const char* feherig(const char* p, const char* vege) {
 #if defined(BITEK_SSE2)
   for (; vege - p >= 32; p += 32) {
-    if (const std::uint32_t u = bitek::uresek32(p); u != 0) return p + bitek::legalso(u);
+    if (const std::uint32_t u = bitek::feherek32(p); u != 0) return p + bitek::legalso(u);
   }
 #endif
   for (; vege - p >= 8; p += 8) {
-    for (std::uint64_t j = bitek::uresJeloltek(bitek::szo(p)); j != 0;
+    for (std::uint64_t j = bitek::feherJeloltek(bitek::szo(p)); j != 0;
          j = bitek::legalsoNelkul(j)) {
       const char* u = p + bitek::legalso(j) / 8;
-      if (bitek::ures(static_cast<unsigned char>(*u))) return u;
+      if (bitek::feher(static_cast<unsigned char>(*u))) return u;
     }
   }
-  while (p != vege && !bitek::ures(static_cast<unsigned char>(*p))) ++p;
+  while (p != vege && !bitek::feher(static_cast<unsigned char>(*p))) ++p;
   return p;
 }
 
@@ -127,12 +127,12 @@ class puffer {
       vege = bitek::legalso(meretUtan);
       const unsigned n = vege - nevVege - 1;
       const std::uint64_t w = bitek::szo(p + nevVege + 1);
-      if (n - 1 >= 7 || bitek::jegyekSzama(w) != n || !bitek::ures(uchar(p[nevVege]))) {
+      if (n - 1 >= 7 || bitek::jegyekSzama(w) != n || !bitek::feher(uchar(p[nevVege]))) {
         return false;
       }
       r.meret = static_cast<std::uint32_t>(bitek::jegyekErteke(w, n));
     }
-    if (!bitek::ures(uchar(p[0])) || !bitek::ures(uchar(p[2])) || !bitek::ures(uchar(p[vege]))) {
+    if (!bitek::feher(uchar(p[0])) || !bitek::feher(uchar(p[2])) || !bitek::feher(uchar(p[vege]))) {
       return false;
     }
     r.tip = tip;
@@ -145,7 +145,7 @@ class puffer {
 
   token nev(std::string_view& nev) {
     const char* eleje = atugor(_p, _vege, _sor);
-    const char* vege = uresig(eleje, _vege);
+    const char* vege = feherig(eleje, _vege);
     if (vege == _vege) return token::kesobb;
     nev = {eleje, vege};
     _p = vege;
@@ -178,7 +178,7 @@ class puffer {
 // read fails, as it does on a stream whose end-of-file flag is set.
 class leiras {
  public:
-  static constexpr int vege = -1;
+  static constexpr int nincsTobb = -1;
 
   // Reads the description held in `adat`, which must outlive the reader.
   explicit leiras(std::string_view adat);
@@ -186,12 +186,12 @@ class leiras {
   leiras(int fd, std::size_t blokk);
 
   // Skips whitespace and reads one byte; `vege` when the data ends first.
-  int jel() { return atugorUres() ? static_cast<unsigned char>(*_p++) : vege; }
+  int jel() { return atugorFeher() ? static_cast<unsigned char>(*_p++) : nincsTobb; }
 
   // Skips whitespace and reads the bytes up to the next whitespace or the end of the data.
   token nev(std::string_view& nev) {
-    if (!atugorUres()) return token::vege;
-    const char* v = uresig(_p, _vege);
+    if (!atugorFeher()) return token::elfogyott;
+    const char* v = feherig(_p, _vege);
     if (v == _vege && _fd >= 0) return nevTovabb(nev);
     nev = {_p, v};
     _p = v;
@@ -201,7 +201,7 @@ class leiras {
   // Skips whitespace and reads an optional sign and decimal digits, up to the first byte that is
   // not a digit, which is left for the next read. A minus sign negates the value modulo 2^32.
   token meret(std::uint32_t& meret) {
-    if (!atugorUres()) return token::vege;
+    if (!atugorFeher()) return token::elfogyott;
     puffer itt(_p, _vege, _sor);
     if (itt.meret(meret) == token::rendben) {
       _p = itt.hol();
@@ -230,12 +230,12 @@ class leiras {
  private:
   // Skips whitespace; returns false when the data ends first. Called before every token, so the
   // scan of the buffer at hand is inline and only refilling is not.
-  bool atugorUres() {
+  bool atugorFeher() {
     _p = atugor(_p, _vege, _sor);
-    return _p != _vege || atugorTovabb();
+    return _p != _vege || atugorFeherTovabb();
   }
-  bool atugorTovabb();
-  bool tolt();
+  bool atugorFeherTovabb();
+  bool olvasTovabb();
   // The general cases once whitespace is skipped: a name that runs on past the buffer, a size
   // that is long, malformed or near the end of the buffer.
   token nevTovabb(std::string_view& nev);
@@ -260,7 +260,7 @@ enum class lepes {
   kihagyva,    // one byte that starts no record was skipped
   csonka,      // the data ended within the record; `r` holds it, with what the buffers held
   hibasMeret,  // the record's size had no digits or was out of range; `r` holds it
-  vege,        // no byte is left
+  elfogyott,   // no byte is left
   kesobb       // the bytes at hand do not tell; read the record again through `leiras`
 };
 
@@ -268,18 +268,18 @@ enum class lepes {
 template <typename Olvaso>
 lepes kovetkezoRekord(Olvaso& be, rekord& r) {
   const int c = be.jel();
-  if (c < 0) return c == puffer::kesobb ? lepes::kesobb : lepes::vege;
+  if (c < 0) return c == puffer::kesobb ? lepes::kesobb : lepes::elfogyott;
   if (!rekordJel(c)) return lepes::kihagyva;
   r.tip = static_cast<char>(c);
   r.sor = be.sor();
   const token nev = be.nev(r.nev);
   if (nev == token::kesobb) return lepes::kesobb;
-  if (nev == token::vege) return lepes::csonka;
+  if (nev == token::elfogyott) return lepes::csonka;
   if (c != 'F') return lepes::rekord;
   switch (be.meret(r.meret)) {
     case token::rendben:
       return lepes::rekord;
-    case token::vege:
+    case token::elfogyott:
       return lepes::csonka;
     case token::hibas:
       return lepes::hibasMeret;

@@ -80,7 +80,7 @@ std::chrono::milliseconds haladasKesleltetes() {
 std::string valasz(kimenet& ki, std::string_view kerdes) {
   std::string sor;
   std::string_view szo;
-  ki.elotte();
+  ki.urit();
   if (rendszer::terminal(rendszer::szabvanyosBemenet) &&
       rendszer::terminal(rendszer::szabvanyosKimenet) &&
       rendszer::szerkesztveKerdez(std::string(kerdes).c_str(), sor)) {
@@ -89,7 +89,7 @@ std::string valasz(kimenet& ki, std::string_view kerdes) {
   }
   ki.ir(kerdes);
   // A client on the other end of a pipe answers only once it has seen the question.
-  ki.elotte();
+  ki.urit();
   leiras bemenet(rendszer::szabvanyosBemenet, 4096);
   bemenet.nev(szo);
   return std::string(szo);

@@ -12,8 +12,8 @@ rekordfolyam::rekordfolyam(leiras be, std::size_t kotegMeret, std::function<bool
       _tetlen(std::move(tetlen)),
       _haladas(std::move(haladas)) {
   _be.megorzi(_rekord.nev);
-  tolt(_kotegek[0]);
-  _kitoltott = 1;
+  kotegbeIr(_kotegek[0]);
+  _futamKonyvtara = 1;
   _p = _kotegek[0].adat.get();
   _hatar = _p + _kotegek[0].hossz;
   if (_kotegek[0].utolso) return;
@@ -53,9 +53,9 @@ void rekordfolyam::olvasElore() {
   for (;;) {
     if ((var(_szabad) & nincsTobb) != 0) return;
     _szabad.fetch_sub(1, std::memory_order_relaxed);
-    koteg& k = _kotegek[_kitoltott];
-    _kitoltott = (_kitoltott + 1) % kotegek;
-    tolt(k);
+    koteg& k = _kotegek[_futamKonyvtara];
+    _futamKonyvtara = (_futamKonyvtara + 1) % kotegek;
+    kotegbeIr(k);
     if (!k.utolso) {
       jelez(_teli);
       continue;
@@ -79,7 +79,7 @@ bool rekordfolyam::kovetkezoKoteg() {
       var(_teli);
       _teli.fetch_sub(1, std::memory_order_relaxed);
     } else {
-      tolt(_kotegek[_akt]);
+      kotegbeIr(_kotegek[_akt]);
     }
     const koteg& k = _kotegek[_akt];
     _p = k.adat.get();
@@ -112,7 +112,7 @@ bool rekordfolyam::rekordotIr(koteg& k, lepes l) {
   switch (l) {
     case lepes::kihagyva:
       return true;
-    case lepes::vege:
+    case lepes::elfogyott:
     case lepes::kesobb:
       return false;
     case lepes::rekord:
@@ -122,21 +122,21 @@ bool rekordfolyam::rekordotIr(koteg& k, lepes l) {
   }
   // A record says how long its name is in 32 bits; no entry could hold a longer one anyway.
   if (_rekord.nev.size() > UINT32_MAX) throw std::bad_alloc();
-  char* vege = kodolt::ir(k.hely(kodolt::fej + _rekord.nev.size()), _rekord);
+  char* vege = kodolt::ir(k.vegere(kodolt::fej + _rekord.nev.size()), _rekord);
   k.hossz = static_cast<std::size_t>(vege - k.adat.get());
   if (l == lepes::rekord) return true;
   _eredmeny = {l == lepes::csonka ? betoltes::csonka : betoltes::hibasMeret, _rekord.sor};
   return false;
 }
 
-void rekordfolyam::tolt(koteg& k) {
+void rekordfolyam::kotegbeIr(koteg& k) {
   k.hossz = 0;
   k.utolso = true;
   try {
     // Room for the records that fill the batch, unless one has a name longer than a line.
-    constexpr std::size_t sor = 4096;
-    static_assert(bitek::rovidNev <= sor);
-    k.hely(_kotegMeret + kodolt::fej + sor);
+    constexpr std::size_t sorHossz = 4096;
+    static_assert(bitek::rovidNev <= sorHossz);
+    k.vegere(_kotegMeret + kodolt::fej + sorHossz);
     for (;;) {
       // Whole records in the bytes at hand, which are nearly all of them, are read with the
       // cursor in registers.

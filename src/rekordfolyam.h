@@ -94,7 +94,7 @@ class rekordfolyam {
 
     // Room for `n` more bytes after the first `hossz`; only a record with a huge name needs the
     // batch to grow.
-    char* hely(std::size_t n) {
+    char* vegere(std::size_t n) {
       if (kapacitas - hossz < n) novel(n);
       return adat.get() + hossz;
     }
@@ -102,7 +102,7 @@ class rekordfolyam {
   };
 
   // Encodes records into `k` until it is full or the description ends.
-  void tolt(koteg& k);
+  void kotegbeIr(koteg& k);
   // Encodes records of the usual shape from `itt` at `ki` until `hatar` or a record of another
   // shape, into `r` as well; returns where it stopped.
   static char* szokasosak(puffer& itt, rekord& r, char* ki, const char* hatar);
@@ -122,8 +122,8 @@ class rekordfolyam {
   const std::size_t _kotegMeret;
   const std::function<bool()> _tetlen;
   const std::function<void(std::uint64_t)> _haladas;
-  int _kitoltott = 0;  // the batch to fill next
-  rekord _rekord;      // the buffers of the record read last
+  int _futamKonyvtara = 0;  // the batch to fill next
+  rekord _rekord;           // the buffers of the record read last
   betoltes _eredmeny;
   std::exception_ptr _hiba;
 

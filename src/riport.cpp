@@ -42,7 +42,7 @@ void directory::listaz(kimenet& ki) const {
     egyben(&b);
     // Each line is put together in the output buffer at once: a root may hold millions of entries.
     const std::string_view n = b.nev();
-    char* p = ki.sor(2 + riport::nevHelye(n) + 1 + kimenet::szamHelye);
+    char* p = ki.ujSor(2 + riport::nevnekKell(n) + 1 + kimenet::szamHossz);
     *p++ = b.konyvtar() ? 'D' : 'F';
     *p++ = ' ';
     p = riport::nevetIr(p, n);

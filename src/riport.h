@@ -24,7 +24,7 @@ void kerd(const void* itt) {
 // end of the copy. A name in the arena may be read past its end, so it is copied as
 // `bitek::nevetMasol` copies; what lands past its end is overwritten by the rest of the line.
 static_assert(arena::utanaOlvashato >= bitek::rovidNev);
-constexpr std::size_t nevHelye(std::string_view nev) {
+constexpr std::size_t nevnekKell(std::string_view nev) {
   return std::max(nev.size(), bitek::rovidNev);
 }
 inline char* nevetIr(char* p, std::string_view nev) {

@@ -58,7 +58,7 @@ TEST(Arena, MasikSzalElokeszit) {
   std::atomic<bool> kesz = false;
   std::thread elokeszito([&] {
     while (!kesz.load()) {
-      tar.elotolt(256 * 1024);
+      tar.behozElore(256 * 1024);
       std::this_thread::yield();
     }
   });

@@ -19,7 +19,7 @@ using namespace std::string_view_literals;
 struct eset {
   std::string leiras;
   std::string fa;
-  betoltes::allapot vege = betoltes::teljes;
+  betoltes::allapot hogyan = betoltes::teljes;
   std::uint64_t sor = 0;
 };
 
@@ -119,15 +119,15 @@ TEST(Betoltes, Tablazat) {
     // Batches of one byte hand each record over on its own, most of them from the second thread.
     for (const std::size_t koteg : {alapKoteg, std::size_t{1}, std::size_t{16}}) {
       EXPECT_EQ(betoltve(e.leiras, eredmeny, koteg), e.fa) << "batches of " << koteg;
-      EXPECT_EQ(eredmeny.vege, e.vege);
+      EXPECT_EQ(eredmeny.hogyan, e.hogyan);
       EXPECT_EQ(eredmeny.sor, e.sor);
     }
     EXPECT_EQ(referenciaval(e.leiras, eredmeny), e.fa);
-    EXPECT_EQ(eredmeny.vege, e.vege);
+    EXPECT_EQ(eredmeny.hogyan, e.hogyan);
     EXPECT_EQ(eredmeny.sor, e.sor);
     for (const std::size_t blokk : {1u, 2u, 3u, 5u, 4096u}) {
       EXPECT_EQ(blokkonkent(e.leiras, blokk, eredmeny), e.fa) << "blocks of " << blokk;
-      EXPECT_EQ(eredmeny.vege, e.vege);
+      EXPECT_EQ(eredmeny.hogyan, e.hogyan);
       EXPECT_EQ(eredmeny.sor, e.sor);
     }
   }
@@ -136,8 +136,8 @@ TEST(Betoltes, Tablazat) {
 TEST(Betoltes, CsakEgyszer) {
   kimenet ki;
   fajlrendszer fs(ki);
-  EXPECT_EQ(betolt(fs, "F a 1").vege, betoltes::teljes);
-  EXPECT_EQ(betolt(fs, "F b 2").vege, betoltes::marFeltoltve);
+  EXPECT_EQ(betolt(fs, "F a 1").hogyan, betoltes::teljes);
+  EXPECT_EQ(betolt(fs, "F b 2").hogyan, betoltes::marFeltoltve);
   EXPECT_EQ(fa(fs.fo()), "F:a=1");
 }
 
@@ -160,7 +160,7 @@ TEST(Betoltes, OlvasasiHiba) {
   ASSERT_GE(mappa, 0);
   kimenet ki;
   fajlrendszer fs(ki);
-  EXPECT_EQ(betolt(fs, mappa, 16).vege, betoltes::olvasasiHiba);
+  EXPECT_EQ(betolt(fs, mappa, 16).hogyan, betoltes::olvasasiHiba);
   rendszer::bezar(mappa);
 #endif
 }
@@ -176,11 +176,11 @@ TEST(Betoltes, VeletlenLeirasokAReferenciaSzerint) {
     betoltes vart, kapott;
     const std::string referencia = referenciaval(leiras, vart);
     EXPECT_EQ(betoltve(leiras, kapott, 1 + gen() % 32), referencia);
-    EXPECT_EQ(kapott.vege, vart.vege);
+    EXPECT_EQ(kapott.hogyan, vart.hogyan);
     EXPECT_EQ(kapott.sor, vart.sor);
     if (i % 16 == 0) {
       EXPECT_EQ(blokkonkent(leiras, 1 + gen() % 7, kapott), referencia);
-      EXPECT_EQ(kapott.vege, vart.vege);
+      EXPECT_EQ(kapott.hogyan, vart.hogyan);
     }
   }
 }
@@ -197,7 +197,7 @@ TEST(Betoltes, HosszuLeirasokAReferenciaSzerint) {
     for (char& c : n) c = betuk[gen() % betuk.size()];
     return n;
   };
-  const auto ures = [&] {
+  const auto feher = [&] {
     return std::string(" \n\t\r\v\f  \n\n").substr(gen() % 10, 1 + gen() % 2);
   };
   // Out of range once in a few thousand sizes: that ends the load.
@@ -222,29 +222,29 @@ TEST(Betoltes, HosszuLeirasokAReferenciaSzerint) {
     while (leiras.size() < 200'000) {
       switch (gen() % 12) {
         case 0:
-          leiras += "D" + ures() + nev();
+          leiras += "D" + feher() + nev();
           break;
         case 1:
-          leiras += "#" + ures() + nev();
+          leiras += "#" + feher() + nev();
           break;
         case 2:
           leiras += gen() % 8 == 0 ? "q" : "";
           break;
         default:
-          leiras += "F" + ures() + nev() + ures() + meret();
+          leiras += "F" + feher() + nev() + feher() + meret();
           break;
       }
-      leiras += ures();
+      leiras += feher();
     }
     betoltes vart, kapott;
     const std::string referencia = referenciaval(leiras, vart);
-    teljesek += vart.vege == betoltes::teljes;
+    teljesek += vart.hogyan == betoltes::teljes;
     EXPECT_EQ(betoltve(leiras, kapott), referencia);
-    EXPECT_EQ(kapott.vege, vart.vege);
+    EXPECT_EQ(kapott.hogyan, vart.hogyan);
     EXPECT_EQ(kapott.sor, vart.sor);
     const std::size_t blokk = 1000 + gen() % 5000;
     EXPECT_EQ(blokkonkent(leiras, blokk, kapott), referencia) << "blocks of " << blokk;
-    EXPECT_EQ(kapott.vege, vart.vege);
+    EXPECT_EQ(kapott.hogyan, vart.hogyan);
     EXPECT_EQ(kapott.sor, vart.sor);
   }
   // Some loads stop early, but not all of them near the start.
@@ -278,12 +278,12 @@ TEST(Betoltes, RekordokAGyorsUtHataran) {
   leiras += "F vege x\nF utana 1\n";
   betoltes vart, kapott;
   const std::string referencia = referenciaval(leiras, vart);
-  ASSERT_EQ(vart.vege, betoltes::hibasMeret);
+  ASSERT_EQ(vart.hogyan, betoltes::hibasMeret);
   EXPECT_EQ(betoltve(leiras, kapott), referencia);
-  EXPECT_EQ(kapott.vege, vart.vege);
+  EXPECT_EQ(kapott.hogyan, vart.hogyan);
   EXPECT_EQ(kapott.sor, vart.sor);
   EXPECT_EQ(blokkonkent(leiras, 4096, kapott), referencia);
-  EXPECT_EQ(kapott.vege, vart.vege);
+  EXPECT_EQ(kapott.hogyan, vart.hogyan);
   EXPECT_EQ(kapott.sor, vart.sor);
 }
 
@@ -293,7 +293,7 @@ TEST(Betoltes, HosszuNev) {
   const std::string hosszu(3 << 20, 'n');
   kimenet ki;
   fajlrendszer fs(ki);
-  ASSERT_EQ(betolt(fs, "F a 1 D " + hosszu + " F b 2").vege, betoltes::teljes);
+  ASSERT_EQ(betolt(fs, "F a 1 D " + hosszu + " F b 2").hogyan, betoltes::teljes);
   EXPECT_EQ(fa(fs.fo()), "F:a=1 D:" + hosszu + "[] F:b=2");
 }
 
@@ -305,7 +305,7 @@ TEST(Betoltes, MelyLanc) {
   leiras += "F f 3";
   kimenet ki;
   fajlrendszer fs(ki);
-  ASSERT_EQ(betolt(fs, leiras).vege, betoltes::teljes);
+  ASSERT_EQ(betolt(fs, leiras).hogyan, betoltes::teljes);
   EXPECT_EQ(fs.getTotalSize(), 3);
   std::string_view kimenet = ki.tartalom();
   EXPECT_EQ(std::count(kimenet.begin(), kimenet.end(), '*'), 5 * (melyseg + 1));
@@ -319,7 +319,7 @@ TEST(Betoltes, SzelesGyoker) {
   for (int i = 0; i < szelesseg; ++i) leiras += "F f" + std::to_string(i) + " 4295\n";
   kimenet ki;
   fajlrendszer fs(ki);
-  ASSERT_EQ(betolt(fs, leiras).vege, betoltes::teljes);
+  ASSERT_EQ(betolt(fs, leiras).hogyan, betoltes::teljes);
   // 4295 * 1000000 wraps modulo 2^32 to 32704.
   EXPECT_EQ(fs.getAktSize(), 32704);
   EXPECT_EQ(ki.tartalom(),

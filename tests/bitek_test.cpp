@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <random>
 #include <string>
@@ -59,17 +60,18 @@ TEST(Bitek, Jegyek) {
   }
 }
 
-TEST(Bitek, Uresek) {
+TEST(Bitek, Feherek) {
+  // Whitespace as the C library's default locale classifies it, which formatted extraction uses.
   for (unsigned b = 0; b < 256; ++b) {
     const auto c = static_cast<unsigned char>(b);
-    EXPECT_EQ(bitek::ures(c), c == ' ' || (c >= 9 && c <= 13)) << b;
+    EXPECT_EQ(bitek::feher(c), std::isspace(c) != 0) << b;
   }
   std::mt19937 gen(7);
   const std::string abc = " \t\n\v\f\r\x08\x0e\x1f!\x7f\x80\xff\0a\x89\x8d\xa0\xa1\x21"s;
   for (int i = 0; i < 20000; ++i) {
     char p[32];
     for (char& c : p) c = abc[gen() % abc.size()];
-    const std::uint64_t jeloltek = bitek::uresJeloltek(bitek::szo(p));
+    const std::uint64_t jeloltek = bitek::feherJeloltek(bitek::szo(p));
     // The lowest flag is the first byte below 0x21, if any is.
     unsigned elso = 8;
     for (unsigned k = 0; k < 8; ++k) {
@@ -81,10 +83,10 @@ TEST(Bitek, Uresek) {
     EXPECT_EQ(jeloltek == 0 ? 8 : bitek::legalso(jeloltek) / 8, elso);
     std::uint32_t vart = 0;
     for (unsigned k = 0; k < 32; ++k) {
-      if (bitek::ures(static_cast<unsigned char>(p[k]))) vart |= 1u << k;
+      if (bitek::feher(static_cast<unsigned char>(p[k]))) vart |= 1u << k;
     }
-    EXPECT_EQ(bitek::uresek32(p), vart);
-    EXPECT_EQ(bitek::uresek8(bitek::szo(p)), vart & 0xFF);
+    EXPECT_EQ(bitek::feherek32(p), vart);
+    EXPECT_EQ(bitek::feherek8(bitek::szo(p)), vart & 0xFF);
     std::uint32_t szokozIg = 0;
     for (unsigned k = 0; k < 32; ++k) {
       if (static_cast<unsigned char>(p[k]) <= 0x20) szokozIg |= 1u << k;

@@ -17,7 +17,7 @@ struct ketszer {
   std::string& vart;
 
   void sor(std::string_view eleje, std::uint32_t n) {
-    char* p = ki.sor(eleje.size() + kimenet::szamHelye);
+    char* p = ki.ujSor(eleje.size() + kimenet::szamHossz);
     std::memcpy(p, eleje.data(), eleje.size());
     char* vege = kimenet::elojelNelkul(p + eleje.size(), n);
     vart.append(p, static_cast<std::size_t>(vege - p)) += '\n';

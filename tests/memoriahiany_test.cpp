@@ -122,20 +122,21 @@ TEST(Memoriahiany, MindenFoglalasKudarca) {
   }
 }
 
-// The total-size walk keeps its way back up in the tree's own links while it runs. Running out of
-// memory for its output at any point, deep in a chain, must leave the tree as it was.
-TEST(Memoriahiany, AFaEpenMaradBejarasKozben) {
+// The total-size walk keeps its path down a chain on a stack of its own. Running out of memory at
+// any point of it must leave nothing behind that changes a walk after it: the next one writes what
+// the plain walk writes.
+TEST(Memoriahiany, BejarasUtanaIsUgyanaz) {
   std::string l = "D c0\nF f 1\n";
   for (int i = 0; i < 3000; ++i) {
     l += "# c" + std::to_string(i) + "\nD c" + std::to_string(i + 1) + "\nF f 1\n";
   }
   kimenet ki;
   fajlrendszer c(ki);
-  ASSERT_EQ(betolt(c, l).vege, betoltes::teljes);
-  const std::string eredetiFa = fa(c.fo());
+  ASSERT_EQ(betolt(c, l).hogyan, betoltes::teljes);
   kimenet vart;
   elront(-1, false);
   ASSERT_EQ(c.fo().getTotalSize(vart), 3001);
+  ASSERT_EQ(vart.tartalom(), nyomkovetes(c.fo()));
   const long foglalasok = szamlalo;
   ASSERT_GT(foglalasok, 0);
   for (const bool tartosan : {false, true}) {
@@ -150,7 +151,10 @@ TEST(Memoriahiany, AFaEpenMaradBejarasKozben) {
         ++kudarc;
       }
       helyreallit();
-      ASSERT_EQ(fa(c.fo()), eredetiFa) << "allocation " << n << (tartosan ? " and on" : "");
+      kimenet utana;
+      ASSERT_EQ(c.fo().getTotalSize(utana), 3001);
+      ASSERT_EQ(utana.tartalom(), vart.tartalom())
+          << "allocation " << n << (tartosan ? " and on" : "");
     }
     EXPECT_GT(kudarc, 0);
   }
