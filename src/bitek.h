@@ -104,14 +104,20 @@ constexpr std::int64_t elojelAlulrol(std::uint64_t u) {
   return static_cast<std::int64_t>(u >> 1) ^ -static_cast<std::int64_t>(u & 1);
 }
 
-// Copies `N` bytes, a multiple of 16, in moves of 16 through registers: a copy of a fixed size
-// that a compiler turns into a string instruction takes longer to start than the copy itself.
-template <std::size_t N>
-inline void masol(char* hova, const char* honnan) {
-  static_assert(N % 16 == 0);
-  char darab[N];
-  for (std::size_t i = 0; i < N; i += 16) std::memcpy(darab + i, honnan + i, 16);
-  for (std::size_t i = 0; i < N; i += 16) std::memcpy(hova + i, darab + i, 16);
+// Copies 64 bytes as four loads and four stores of 16 bytes in vector registers, spelled out:
+// GCC turns a copy of a fixed size, even a loop of small ones, into a string instruction in some
+// places, which takes longer to start than the copy itself, and a load of millions of names then
+// takes about one and a half times as long.
+inline void masol64(char* hova, const char* honnan) {
+  typedef char darab __attribute__((vector_size(16), aligned(1), may_alias));
+  const darab a = *reinterpret_cast<const darab*>(honnan);
+  const darab b = *reinterpret_cast<const darab*>(honnan + 16);
+  const darab c = *reinterpret_cast<const darab*>(honnan + 32);
+  const darab d = *reinterpret_cast<const darab*>(honnan + 48);
+  *reinterpret_cast<darab*>(hova) = a;
+  *reinterpret_cast<darab*>(hova + 16) = b;
+  *reinterpret_cast<darab*>(hova + 32) = c;
+  *reinterpret_cast<darab*>(hova + 48) = d;
 }
 
 // `p`, as a compiler cannot follow back to the object it was taken from: for memory that runs on
@@ -132,7 +138,8 @@ inline constexpr std::size_t rovidNev = 64;
 // their start, and returns the end of the copy.
 inline char* nevetMasol(char* hova, const char* honnan, std::size_t n) {
   if (n <= rovidNev) {
-    masol<rovidNev>(hova, honnan);
+    static_assert(rovidNev == 64);
+    masol64(hova, honnan);
   } else {
     std::memcpy(hova, honnan, n);
   }
