@@ -30,14 +30,6 @@ bejegyzes::bejegyzes(tagasNev nev, tipus t) : _konyvtar(t == D ? 1 : 0) {
   bitek::nevetMasol(szoba() + elrendezes::nevKezdete(n), nev.nev.data(), n);
 }
 
-void directory::hozzaad(bejegyzes* b) {
-  const std::uint32_t darab = mezo<std::uint32_t>(darabMezo);
-  // No run of entries that memory could hold is that long; a count that wrapped would lose them.
-  if (darab == UINT32_MAX) throw std::bad_alloc();
-  if (darab == 0) mezotIr(elsoMezo, static_cast<const bejegyzes*>(b));
-  mezotIr(darabMezo, darab + 1);
-}
-
 void fajlrendszer::feltolt(const std::string& fname) { feltoltes(*this, fname, false); }
 
 void fajlrendszer::ujFutam(const directory& hova) {

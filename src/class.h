@@ -72,12 +72,18 @@ class bejegyzes {
   template <typename T>
   T mezo(std::size_t hol) const {
     T ertek;
-    std::memcpy(&ertek, cim() + elrendezes::mezokKezdete(nevHossz()) + hol, sizeof ertek);
+    std::memcpy(&ertek, cim() + mezokHelye() + hol, sizeof ertek);
     return ertek;
   }
   template <typename T>
   void mezotIr(std::size_t hol, const T& ertek) {
-    std::memcpy(szoba() + elrendezes::mezokKezdete(nevHossz()) + hol, &ertek, sizeof ertek);
+    std::memcpy(szoba() + mezokHelye() + hol, &ertek, sizeof ertek);
+  }
+  // The same while the entry is being built from `nev`, whose length is known without reading it
+  // back.
+  template <typename T>
+  void mezotIr(tagasNev nev, std::size_t hol, const T& ertek) {
+    std::memcpy(szoba() + elrendezes::mezokKezdete(nev.nev.size()) + hol, &ertek, sizeof ertek);
   }
 
  private:
@@ -102,6 +108,13 @@ class bejegyzes {
     return hossz;
   }
   const char* nevEleje() const { return cim() + elrendezes::nevKezdete(_rovidNev); }
+  // Where the kind's fields start: every entry that a report visits asks it.
+  std::size_t mezokHelye() const {
+    if (_rovidNev != elrendezes::hosszuNev) [[likely]] {
+      return elrendezes::fej + _rovidNev;
+    }
+    return elrendezes::mezokKezdete(nevHossz());
+  }
 
   std::uint8_t _rovidNev : 7;
   std::uint8_t _konyvtar : 1;
@@ -122,7 +135,7 @@ class file final : public bejegyzes {
  private:
   friend class fajlrendszer;
   file(tagasNev nev, std::uint32_t meret) : bejegyzes(nev, F) {
-    mezotIr(0, static_cast<std::int32_t>(meret));
+    mezotIr(nev, 0, static_cast<std::int32_t>(meret));
   }
 };
 
@@ -141,13 +154,22 @@ class directory final : public bejegyzes {
 
  private:
   friend class fajlrendszer;
-  // Appends `b`, the entry that its file system has just created for this directory.
-  void hozzaad(bejegyzes* b);
+  // Appends `b`, the entry that its file system has just created for this directory. Inline, as
+  // the loader appends an entry for nearly every record.
+  void hozzaad(bejegyzes* b) {
+    const std::uint32_t n = darab();
+    // No run of entries that memory could hold is that long; a count that wrapped would lose them.
+    if (n == UINT32_MAX) [[unlikely]] {
+      throw std::bad_alloc();
+    }
+    if (n == 0) mezotIr(elsoMezo, static_cast<const bejegyzes*>(b));
+    mezotIr(darabMezo, n + 1);
+  }
   std::uint32_t darab() const { return mezo<std::uint32_t>(darabMezo); }
 
   explicit directory(tagasNev nev) : bejegyzes(nev, D) {
-    mezotIr(elsoMezo, static_cast<const bejegyzes*>(nullptr));
-    mezotIr(darabMezo, std::uint32_t{0});
+    mezotIr(nev, elsoMezo, static_cast<const bejegyzes*>(nullptr));
+    mezotIr(nev, darabMezo, std::uint32_t{0});
   }
 
   // The entry after `b` in the run that holds it; there must be one.
