@@ -60,7 +60,7 @@ betoltes beolvas(fajlrendszer& fs, rekordfolyam& be) {
 // Every load goes through here. Where `ki` is given, memory running out ends the process while
 // the stream still stands: leaving it would wait for its reading thread, which may be blocked on a
 // pipe that never ends. Otherwise std::bad_alloc is thrown.
-betoltes betolt(fajlrendszer& fs, leiras be, std::size_t koteg, kimenet* ki) {
+betoltes betolt(fajlrendszer& fs, olvaso be, std::size_t koteg, kimenet* ki) {
   if (!fs.betoltesKezdete()) return {betoltes::marFeltoltve};
   std::function<void(std::uint64_t)> haladas;
   if (ki != nullptr) haladas = [ki](std::uint64_t olvasott) { ki->haladas(olvasott); };
@@ -76,11 +76,11 @@ betoltes betolt(fajlrendszer& fs, leiras be, std::size_t koteg, kimenet* ki) {
 }  // namespace
 
 betoltes betolt(fajlrendszer& fs, std::string_view adat, std::size_t koteg) {
-  return betolt(fs, leiras(adat), koteg, nullptr);
+  return betolt(fs, olvaso(adat), koteg, nullptr);
 }
 
 betoltes betolt(fajlrendszer& fs, int fd, std::size_t blokk, std::size_t koteg) {
-  return betolt(fs, leiras(fd, blokk), koteg, nullptr);
+  return betolt(fs, olvaso(fd, blokk), koteg, nullptr);
 }
 
 void elfogyottAMemoria(kimenet& ki) {
@@ -112,7 +112,7 @@ void feltoltes(fajlrendszer& fs, const std::string& nev, bool bemenetrol) {
   betoltes eredmeny{betoltes::olvasasiHiba};
   if (fd >= 0) {
     ki.haladasIndul(rendszer::fajlMerete(fd));
-    eredmeny = betolt(fs, leiras(fd, olvasasiBlokk), alapKoteg, &ki);
+    eredmeny = betolt(fs, olvaso(fd, olvasasiBlokk), alapKoteg, &ki);
     if (!bemenetrol) rendszer::bezar(fd);
   }
   switch (eredmeny.hogyan) {

@@ -6,14 +6,14 @@
 
 #include "rendszer.h"
 
-leiras::leiras(std::string_view adat) : _p(adat.data()), _vege(adat.data() + adat.size()) {}
+olvaso::olvaso(std::string_view adat) : _p(adat.data()), _vege(adat.data() + adat.size()) {}
 
-leiras::leiras(int fd, std::size_t blokk)
+olvaso::olvaso(int fd, std::size_t blokk)
     : _p(nullptr), _vege(nullptr), _fd(fd), _blokk(blokk), _puffer(new char[blokk]) {}
 
 // Refills the buffer once the cursor has reached its end. Returns false when no byte follows; from
 // then on the data has ended for good, even if a pipe's writer could deliver more.
-bool leiras::olvasTovabb() {
+bool olvaso::olvasTovabb() {
   if (_fd < 0) return false;
   if (_orzott != nullptr && _orzott->data() >= _puffer.get() &&
       _orzott->data() < _puffer.get() + _blokk) {
@@ -31,7 +31,7 @@ bool leiras::olvasTovabb() {
   return true;
 }
 
-bool leiras::atugorFeherTovabb() {
+bool olvaso::atugorFeherTovabb() {
   while (olvasTovabb()) {
     _p = atugor(_p, _vege, _sor);
     if (_p != _vege) return true;
@@ -39,7 +39,7 @@ bool leiras::atugorFeherTovabb() {
   return false;
 }
 
-token leiras::nevTovabb(std::string_view& nev) {
+token olvaso::nevTovabb(std::string_view& nev) {
   _atnyulo.assign(_p, _vege);
   _p = _vege;
   while (olvasTovabb()) {
@@ -52,7 +52,7 @@ token leiras::nevTovabb(std::string_view& nev) {
   return token::rendben;
 }
 
-token leiras::meretTovabb(std::uint32_t& meret) {
+token olvaso::meretTovabb(std::uint32_t& meret) {
   const bool negativ = *_p == '-';
   if (negativ || *_p == '+') ++_p;
   std::uint64_t ertek = 0;

@@ -7,8 +7,8 @@
 // and 0x80 to 0xFF included, is an ordinary character.
 //
 // A record is recognised in one place, `kovetkezoRekord`, over either of two token readers:
-// `puffer` reads the bytes at hand with its cursor in registers and gives up on anything it cannot
-// finish there; `leiras` refills its buffer from a file and handles every case, down to the end of
+// `kurzor` reads the bytes at hand with its cursor in registers and gives up on anything it cannot
+// finish there; `olvaso` refills its buffer from a file and handles every case, down to the end of
 // the data. Both scan with the same functions.
 #pragma once
 
@@ -91,11 +91,11 @@ inline const char* feherig(const char* p, const char* vege) {
 
 // The bytes at hand, read with a cursor that a caller keeps in registers. Gives up (`kesobb`) on a
 // token that reaches the end of the bytes, and on a size other than a sign and one to seven digits.
-class puffer {
+class kurzor {
  public:
   static constexpr int kesobb = -2;
 
-  puffer(const char* p, const char* vege, std::uint64_t sor) : _p(p), _vege(vege), _sor(sor) {}
+  kurzor(const char* p, const char* vege, std::uint64_t sor) : _p(p), _vege(vege), _sor(sor) {}
 
   int jel() {
     _p = atugor(_p, _vege, _sor);
@@ -174,16 +174,16 @@ class puffer {
   std::uint64_t _sor;
 };
 
-// A description in memory or read from a file descriptor. Once the data has ended, every further
-// read fails, as it does on a stream whose end-of-file flag is set.
-class leiras {
+// The reader of a description in memory or read from a file descriptor. Once the data has ended,
+// every further read fails, as it does on a stream whose end-of-file flag is set.
+class olvaso {
  public:
   static constexpr int nincsTobb = -1;
 
   // Reads the description held in `adat`, which must outlive the reader.
-  explicit leiras(std::string_view adat);
+  explicit olvaso(std::string_view adat);
   // Reads the description from `fd`, `blokk` bytes at a time.
-  leiras(int fd, std::size_t blokk);
+  olvaso(int fd, std::size_t blokk);
 
   // Skips whitespace and reads one byte; `vege` when the data ends first.
   int jel() { return atugorFeher() ? static_cast<unsigned char>(*_p++) : nincsTobb; }
@@ -202,7 +202,7 @@ class leiras {
   // not a digit, which is left for the next read. A minus sign negates the value modulo 2^32.
   token meret(std::uint32_t& meret) {
     if (!atugorFeher()) return token::elfogyott;
-    puffer itt(_p, _vege, _sor);
+    kurzor itt(_p, _vege, _sor);
     if (itt.meret(meret) == token::rendben) {
       _p = itt.hol();
       return token::rendben;
@@ -218,8 +218,8 @@ class leiras {
   std::uint64_t olvasott() const { return _olvasott; }
 
   // The bytes at hand, for a caller that reads many tokens at once, and then where it got to.
-  puffer kez() const { return {_p, _vege, _sor}; }
-  void halad(const puffer& p) {
+  kurzor kez() const { return {_p, _vege, _sor}; }
+  void halad(const kurzor& p) {
     _p = p.hol();
     _sor = p.sor();
   }
@@ -261,14 +261,14 @@ enum class lepes {
   csonka,      // the data ended within the record; `r` holds it, with what the buffers held
   hibasMeret,  // the record's size had no digits or was out of range; `r` holds it
   elfogyott,   // no byte is left
-  kesobb       // the bytes at hand do not tell; read the record again through `leiras`
+  kesobb       // the bytes at hand do not tell; read the record again through `olvaso`
 };
 
 // Reads the next record into `r`, or skips a byte that starts none.
 template <typename Olvaso>
 lepes kovetkezoRekord(Olvaso& be, rekord& r) {
   const int c = be.jel();
-  if (c < 0) return c == puffer::kesobb ? lepes::kesobb : lepes::elfogyott;
+  if (c < 0) return c == kurzor::kesobb ? lepes::kesobb : lepes::elfogyott;
   if (!rekordJel(c)) return lepes::kihagyva;
   r.tip = static_cast<char>(c);
   r.sor = be.sor();

@@ -84,13 +84,13 @@ std::string valasz(kimenet& ki, std::string_view kerdes) {
   if (rendszer::terminal(rendszer::szabvanyosBemenet) &&
       rendszer::terminal(rendszer::szabvanyosKimenet) &&
       rendszer::szerkesztveKerdez(std::string(kerdes).c_str(), sor)) {
-    leiras(sor).nev(szo);
+    olvaso(sor).nev(szo);
     return std::string(szo);
   }
   ki.ir(kerdes);
   // A client on the other end of a pipe answers only once it has seen the question.
   ki.urit();
-  leiras bemenet(rendszer::szabvanyosBemenet, 4096);
+  olvaso bemenet(rendszer::szabvanyosBemenet, 4096);
   bemenet.nev(szo);
   return std::string(szo);
 }

@@ -5,7 +5,7 @@
 #include <new>
 #include <utility>
 
-rekordfolyam::rekordfolyam(leiras be, std::size_t kotegMeret, std::function<bool()> tetlen,
+rekordfolyam::rekordfolyam(olvaso be, std::size_t kotegMeret, std::function<bool()> tetlen,
                            std::function<void(std::uint64_t)> haladas)
     : _be(std::move(be)),
       _kotegMeret(kotegMeret),
@@ -96,8 +96,8 @@ char* rekordfolyam::kodolt::ir(char* hova, const rekord& r) {
 
 // Nearly every record of a description passes here; the cursor, the record and the batch's end are
 // copied in so that they stay in registers, which the bytes written through `ki` would not allow.
-char* rekordfolyam::szokasosak(puffer& itt, rekord& r, char* ki, const char* hatar) {
-  puffer be = itt;
+char* rekordfolyam::szokasosak(kurzor& itt, rekord& r, char* ki, const char* hatar) {
+  kurzor be = itt;
   rekord utolso = r;
   // The room reserved for a batch holds a record of the usual shape after its end, and the move of
   // its name.
@@ -140,13 +140,13 @@ void rekordfolyam::kotegbeIr(koteg& k) {
     for (;;) {
       // Whole records in the bytes at hand, which are nearly all of them, are read with the
       // cursor in registers.
-      puffer itt = _be.kez();
+      kurzor itt = _be.kez();
       while (k.hossz < _kotegMeret) {
         char* const eleje = k.adat.get();
         k.hossz = static_cast<std::size_t>(
             szokasosak(itt, _rekord, eleje + k.hossz, eleje + _kotegMeret) - eleje);
         if (k.hossz >= _kotegMeret) break;
-        const puffer elotte = itt;
+        const kurzor elotte = itt;
         const lepes l = kovetkezoRekord(itt, _rekord);
         if (l == lepes::kesobb) {
           itt = elotte;

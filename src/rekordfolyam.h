@@ -31,7 +31,7 @@ class rekordfolyam {
   // the other calls `tetlen` first, again while it returns true; the two threads may call it at
   // the same time. After each batch, the thread that filled it calls `haladas` with the bytes read
   // from the description's file so far.
-  explicit rekordfolyam(leiras be, std::size_t kotegMeret = alapKoteg,
+  explicit rekordfolyam(olvaso be, std::size_t kotegMeret = alapKoteg,
                         std::function<bool()> tetlen = {},
                         std::function<void(std::uint64_t)> haladas = {});
   // Stops reading ahead and waits for the reading thread; called early, it may wait for a read of
@@ -105,7 +105,7 @@ class rekordfolyam {
   void kotegbeIr(koteg& k);
   // Encodes records of the usual shape from `itt` at `ki` until `hatar` or a record of another
   // shape, into `r` as well; returns where it stopped.
-  static char* szokasosak(puffer& itt, rekord& r, char* ki, const char* hatar);
+  static char* szokasosak(kurzor& itt, rekord& r, char* ki, const char* hatar);
   bool rekordotIr(koteg& k, lepes l);
   void olvasElore();
   bool kovetkezoKoteg();
@@ -118,7 +118,7 @@ class rekordfolyam {
 
   // The reader's state, on cache lines of its own so that the two threads do not contend for them;
   // the caller reads `_eredmeny` and `_hiba` only after taking the last batch.
-  alignas(64) leiras _be;
+  alignas(64) olvaso _be;
   const std::size_t _kotegMeret;
   const std::function<bool()> _tetlen;
   const std::function<void(std::uint64_t)> _haladas;
