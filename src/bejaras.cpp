@@ -36,23 +36,43 @@ namespace {
 template <typename T>
 class verem {
  public:
-  bool empty() const { return _darab == 0; }
+  bool empty() const { return _p == _eleje && _blokk == 0; }
+  // A move of the cursor, and only at the end of a block more: a walk pushes and pops for every
+  // directory of the tree.
   void push(const T& x) {
-    if (_darab == _blokkok.size() * blokkban) {
-      _blokkok.push_back(std::make_unique_for_overwrite<T[]>(blokkban));
+    if (_p == _vege) [[unlikely]] {
+      kovetkezoBlokk();
     }
-    _blokkok[_darab / blokkban][_darab % blokkban] = x;
-    ++_darab;
+    *_p++ = x;
   }
   T pop() {
-    --_darab;
-    return _blokkok[_darab / blokkban][_darab % blokkban];
+    if (_p == _eleje) [[unlikely]] {
+      elozoBlokk();
+    }
+    return *--_p;
   }
 
  private:
   static constexpr std::size_t blokkban = (std::size_t{1} << 20) / sizeof(T);
+
+  void kovetkezoBlokk() {
+    const std::size_t k = _p == nullptr ? 0 : _blokk + 1;
+    if (k == _blokkok.size()) _blokkok.push_back(std::make_unique_for_overwrite<T[]>(blokkban));
+    _blokk = k;
+    _eleje = _p = _blokkok[k].get();
+    _vege = _eleje + blokkban;
+  }
+  void elozoBlokk() {
+    --_blokk;
+    _eleje = _blokkok[_blokk].get();
+    _p = _vege = _eleje + blokkban;
+  }
+
   std::vector<std::unique_ptr<T[]>> _blokkok;
-  std::size_t _darab = 0;
+  std::size_t _blokk = 0;  // the block that the cursor is in
+  T* _eleje = nullptr;
+  T* _p = nullptr;
+  T* _vege = nullptr;
 };
 
 // The directories around the one the walk is in, nearest last. Each is kept as its distance from
