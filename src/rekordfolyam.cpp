@@ -13,7 +13,7 @@ rekordfolyam::rekordfolyam(olvaso be, std::size_t kotegMeret, std::function<bool
       _haladas(std::move(haladas)) {
   _be.megorzi(_rekord.nev);
   kotegbeIr(_kotegek[0]);
-  _futamKonyvtara = 1;
+  _kitoltendo = 1;
   _p = _kotegek[0].adat.get();
   _hatar = _p + _kotegek[0].hossz;
   if (_kotegek[0].utolso) return;
@@ -53,8 +53,8 @@ void rekordfolyam::olvasElore() {
   for (;;) {
     if ((var(_szabad) & nincsTobb) != 0) return;
     _szabad.fetch_sub(1, std::memory_order_relaxed);
-    koteg& k = _kotegek[_futamKonyvtara];
-    _futamKonyvtara = (_futamKonyvtara + 1) % kotegek;
+    koteg& k = _kotegek[_kitoltendo];
+    _kitoltendo = (_kitoltendo + 1) % kotegek;
     kotegbeIr(k);
     if (!k.utolso) {
       jelez(_teli);

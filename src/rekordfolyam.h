@@ -122,8 +122,8 @@ class rekordfolyam {
   const std::size_t _kotegMeret;
   const std::function<bool()> _tetlen;
   const std::function<void(std::uint64_t)> _haladas;
-  int _futamKonyvtara = 0;  // the batch to fill next
-  rekord _rekord;           // the buffers of the record read last
+  int _kitoltendo = 0;  // the batch to fill next
+  rekord _rekord;       // the buffers of the record read last
   betoltes _eredmeny;
   std::exception_ptr _hiba;
 
