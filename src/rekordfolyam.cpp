@@ -28,7 +28,7 @@ rekordfolyam::rekordfolyam(olvaso be, std::size_t kotegMeret, std::function<bool
 rekordfolyam::~rekordfolyam() {
   if (!_olvaso.joinable()) return;
   _szabad.fetch_add(nincsTobb);
-  _szabad.notify_one();
+  ebreszt();
   _olvaso.join();
 }
 
@@ -40,13 +40,22 @@ int rekordfolyam::var(std::atomic<int>& szamlalo) {
     const int kesz = n & ~nincsTobb;
     if (kesz >= ebreszto || (kesz > 0 && !aludt) || (n & nincsTobb) != 0) return n;
     // The flag is part of the count, so that setting it wakes a thread asleep on the count.
-    szamlalo.wait(n, std::memory_order_acquire);
+    // A mutex and condition variable rather than the atomic's own wait, which in GCC 12's library
+    // can miss a wake-up where the system has no futex (Windows).
+    std::unique_lock zar(_alvo);
+    _ebredes.wait(zar, [&] { return szamlalo.load(std::memory_order_acquire) != n; });
     aludt = true;
   }
 }
 
+void rekordfolyam::ebreszt() {
+  // Taking the mutex orders the change of the count before a sleeper's check of it.
+  { const std::lock_guard zar(_alvo); }
+  _ebredes.notify_all();
+}
+
 void rekordfolyam::jelez(std::atomic<int>& szamlalo) {
-  if (szamlalo.fetch_add(1, std::memory_order_release) + 1 == ebreszto) szamlalo.notify_one();
+  if (szamlalo.fetch_add(1, std::memory_order_release) + 1 == ebreszto) ebreszt();
 }
 
 void rekordfolyam::olvasElore() {
@@ -61,7 +70,7 @@ void rekordfolyam::olvasElore() {
       continue;
     }
     _teli.fetch_add(1 + nincsTobb, std::memory_order_release);
-    _teli.notify_one();
+    ebreszt();
     return;
   }
 }

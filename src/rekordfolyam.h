@@ -10,12 +10,14 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <thread>
 
@@ -114,7 +116,9 @@ class rekordfolyam {
   // count.
   int var(std::atomic<int>& szamlalo);
   // Counts one more batch ready in `szamlalo`, and wakes its waiter once there are enough.
-  static void jelez(std::atomic<int>& szamlalo);
+  void jelez(std::atomic<int>& szamlalo);
+  // Wakes a thread asleep in `var`.
+  void ebreszt();
 
   // The reader's state, on cache lines of its own so that the two threads do not contend for them;
   // the caller reads `_eredmeny` and `_hiba` only after taking the last batch.
@@ -133,6 +137,8 @@ class rekordfolyam {
   // written by both threads, so each has a cache line of its own.
   alignas(64) std::atomic<int> _szabad = 0;  // batches handed back and not yet being filled
   alignas(64) std::atomic<int> _teli = 0;    // batches filled and not yet taken
+  std::mutex _alvo;                          // where a thread sleeps until a count changes
+  std::condition_variable _ebredes;
   std::thread _olvaso;
 
   // The caller's position.
