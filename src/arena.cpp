@@ -52,13 +52,15 @@ struct arena::elokeszites {
   // Where the stretch that `behozElore` is faulting in begins, in `legujabb`, while it does.
   char* keszul = nullptr;
 
-  // How far `behozElore` got, in which block, and whether the kernel takes the request.
+  // Whether `behozElore` works at all, how far it got, in which block, and whether the kernel takes
+  // the request.
+  bool elore = false;
   arena::blokk* behozottBlokk = nullptr;
   char* eddig = nullptr;
   bool behozhato = true;
 };
 
-arena::arena() : _elo(std::make_unique<elokeszites>()) {}
+arena::arena(elore mikor) : _mikor(mikor), _elo(std::make_unique<elokeszites>()) {}
 
 arena::~arena() {
   while (_legujabb != nullptr) {
@@ -70,7 +72,8 @@ arena::~arena() {
 
 void arena::ujSzakasz(std::size_t meret) {
   const std::size_t kell = meret + tartalek;
-  if (_legujabb == nullptr || static_cast<std::size_t>(_legujabb->vege - _teteje) < kell) {
+  const bool elso = _legujabb == nullptr;
+  if (elso || static_cast<std::size_t>(_legujabb->vege - _teteje) < kell) {
     const std::size_t fej = felfele(sizeof(blokk), igazitas);
     const std::size_t blokkMeret = std::max(_kovetkezo, felfele(fej + kell, lap));
     void* p = ::operator new(blokkMeret);
@@ -95,6 +98,12 @@ void arena::ujSzakasz(std::size_t meret) {
     _vege = vege;
     _elo->legujabb = _legujabb;
     _elo->vege = vege;
+    // Decided at the first allocation rather than on construction, so that an arena that is never
+    // used does not have the machine measured.
+    if (elso) {
+      _elo->elore =
+          _mikor == elore::mindig || (_mikor == elore::haDraga && rendszer::elsoErintesDraga());
+    }
   }
   if (_behozhato) _behozhato = behoz(tol, reinterpret_cast<std::uintptr_t>(_vege));
 }
@@ -106,7 +115,7 @@ bool arena::behozElore(std::size_t tavolsag) {
     blokk* const b = _elo->legujabb;
     // Either thread may come here while it has nothing else to do; one at a time makes memory
     // ready.
-    if (b == nullptr || _elo->keszul != nullptr || !_elo->behozhato) return false;
+    if (!_elo->elore || b == nullptr || _elo->keszul != nullptr || !_elo->behozhato) return false;
     if (b != _elo->behozottBlokk) {
       _elo->behozottBlokk = b;
       _elo->eddig = reinterpret_cast<char*>(b);

@@ -7,8 +7,9 @@
 // continuation mark at the end of the run so far says where the run goes on.
 //
 // Blocks start small, so that a tiny description costs nothing noticeable, and double up to a
-// cap. They are on ordinary pages, faulted in a stretch at a time ahead of the allocations, by
-// whichever thread has nothing else to do.
+// cap. They are on ordinary pages, faulted in a stretch at a time as allocations reach them. Where
+// the first touch of a page is dear (see rendszer::elsoErintesDraga), whichever thread has nothing
+// else to do faults the stretches in ahead, and touches them.
 #pragma once
 
 #include <cstddef>
@@ -25,7 +26,11 @@ class arena {
   // written, until the next is made: a short piece can be copied into it the same way.
   static constexpr std::size_t utanaOlvashato = 64;
 
-  arena();
+  // Whether `behozElore` faults memory in ahead of the allocations: where the first touch of a
+  // page is dear, always, or never.
+  enum class elore { haDraga, mindig, soha };
+
+  explicit arena(elore mikor = elore::haDraga);
   arena(const arena&) = delete;
   arena& operator=(const arena&) = delete;
   ~arena();
@@ -42,10 +47,10 @@ class arena {
   }
 
   // Has the next stretch of memory that allocations will take faulted in, if it lies less than
-  // `tavolsag` bytes past the allocations made, so that the thread that fills them does not take
-  // the page faults. Returns whether it did. Any thread may call it while it has nothing else to
-  // do, one at a time: a call made while another is at work returns at once. Nothing is allocated
-  // in a stretch that is still being faulted in.
+  // `tavolsag` bytes past the allocations made and the arena faults memory in ahead, so that the
+  // thread that fills them does not take the page faults. Returns whether it did. Any thread may
+  // call it while it has nothing else to do, one at a time: a call made while another is at work
+  // returns at once. Nothing is allocated in a stretch that is still being faulted in.
   bool behozElore(std::size_t tavolsag);
 
   // Where the allocation after the one that ended at `p` begins: `p`, or where the mark at `p`
@@ -76,6 +81,7 @@ class arena {
   // How far allocations go before `ujSzakasz` is called again: the end of what has been faulted
   // in, or of the newest block.
   char* _vege = nullptr;
+  elore _mikor;
   bool _behozhato = true;  // whether the kernel faults memory in on request
   std::size_t _kovetkezo = 64 * 1024;
 

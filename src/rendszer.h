@@ -7,6 +7,7 @@
 // in the program includes a system header. The hints may do nothing where a system lacks them.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -48,5 +49,17 @@ void csovetBovit(int fd, std::size_t meret);
 // on the first touch of each. Returns false when the system cannot do that on request, so that the
 // caller stops asking.
 bool lapokatBehoz(void* eleje, std::size_t meret);
+
+// Whether the first touch of a page that the kernel has just faulted in costs far more here than a
+// touch of a page in use, as under a hypervisor that keeps page tables of its own. Only there does
+// it pay to fault memory in ahead, and to touch it, from a thread with nothing else to do. Found
+// once per process by touching a few fresh pages, unless FAJLRENDSZER_PREFAULT is "on" or "off".
+bool elsoErintesDraga();
+
+// The verdict on `lapok` fresh pages touched in `ido`: a page in use takes nanoseconds, one that
+// the hypervisor must first map takes microseconds.
+constexpr bool dragaErintes(std::chrono::nanoseconds ido, std::size_t lapok) {
+  return ido > std::chrono::nanoseconds(250) * lapok;
+}
 
 }  // namespace rendszer

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "rendszer.h"
 
@@ -81,6 +82,42 @@ bool lapokatBehoz(void* eleje, std::size_t meret) {
   (void)eleje, (void)meret;
   return false;
 #endif
+}
+
+namespace {
+
+bool erintestMer() {
+#if defined(MADV_POPULATE_WRITE)
+  constexpr std::size_t lapok = 8;
+  const auto lap = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  void* const p =
+      ::mmap(nullptr, lapok * lap, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return false;
+  bool draga = false;
+  if (::madvise(p, lapok * lap, MADV_POPULATE_WRITE) == 0) {
+    const auto eleje = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < lapok; ++i) {
+      (void)*(static_cast<const volatile char*>(p) + i * lap);
+    }
+    draga = dragaErintes(std::chrono::steady_clock::now() - eleje, lapok);
+  }
+  ::munmap(p, lapok * lap);
+  return draga;
+#else
+  return false;
+#endif
+}
+
+}  // namespace
+
+bool elsoErintesDraga() {
+  static const bool draga = [] {
+    const char* beallitas = std::getenv("FAJLRENDSZER_PREFAULT");
+    if (beallitas != nullptr && std::strcmp(beallitas, "on") == 0) return true;
+    if (beallitas != nullptr && std::strcmp(beallitas, "off") == 0) return false;
+    return erintestMer();
+  }();
+  return draga;
 }
 
 }  // namespace rendszer

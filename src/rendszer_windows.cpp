@@ -61,4 +61,7 @@ void csovetBovit(int, std::size_t) {}
 // Fresh memory is faulted in on its first touch; there is no request for it ahead.
 bool lapokatBehoz(void*, std::size_t) { return false; }
 
+// Memory is not faulted in ahead here.
+bool elsoErintesDraga() { return false; }
+
 }  // namespace rendszer

@@ -1,9 +1,11 @@
 // The entry arena: rooms of every size, across many blocks and past rooms larger than a block,
 // read back in order through the continuation marks, each holding what was written to it, with
-// the bytes after each that may be read; and memory made ready on another thread meanwhile.
+// the bytes after each that may be read; memory made ready on another thread meanwhile, or not at
+// all; and the verdict on what touching fresh pages cost.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <thread>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "arena.h"
+#include "rendszer.h"
 
 namespace {
 
@@ -54,7 +57,7 @@ TEST(Arena, SorbanAJeleken) {
 // every room keeps what was written to it, and under ThreadSanitizer the two threads never reach
 // the same memory without an order between them.
 TEST(Arena, MasikSzalElokeszit) {
-  arena tar;
+  arena tar(arena::elore::mindig);
   std::atomic<bool> kesz = false;
   std::thread elokeszito([&] {
     while (!kesz.load()) {
@@ -76,6 +79,33 @@ TEST(Arena, MasikSzalElokeszit) {
     for (std::size_t j = 0; j < m; ++j) {
       ASSERT_EQ(static_cast<unsigned char>(p[j]), 1 + i % 251) << i;
     }
+  }
+}
+
+// Where memory is not faulted in ahead, asking for it does nothing, and allocations go on as ever.
+TEST(Arena, ElorebehozasNelkul) {
+  arena tar(arena::elore::soha);
+  for (std::size_t i = 0; i < 1000; ++i) {
+    auto* p = static_cast<char*>(tar.uj(4096));
+    std::memset(p, 1, 4096);
+    ASSERT_FALSE(tar.behozElore(1024 * 1024)) << i;
+  }
+}
+
+// A page in use takes nanoseconds to touch; one that a hypervisor must map first, microseconds.
+TEST(Arena, ElsoErintesDraga) {
+  using std::chrono::microseconds;
+  using std::chrono::nanoseconds;
+  const struct {
+    nanoseconds ido;
+    std::size_t lapok;
+    bool draga;
+  } esetek[] = {
+      {nanoseconds(50), 8, false}, {nanoseconds(2000), 8, false}, {nanoseconds(2001), 8, true},
+      {microseconds(30), 8, true}, {microseconds(3), 1, true},    {nanoseconds(0), 0, false},
+  };
+  for (const auto& e : esetek) {
+    EXPECT_EQ(rendszer::dragaErintes(e.ido, e.lapok), e.draga) << e.ido.count() << " " << e.lapok;
   }
 }
 
