@@ -25,8 +25,8 @@ bool behoz(std::uintptr_t tol, std::uintptr_t ig) {
 }
 
 // On some hypervisors a program's first touch of a page costs microseconds even after the kernel
-// has faulted the page in, and the thread that touches it pays. The thread that faults memory in
-// ahead, in its spare time, touches one page in this many as well.
+// has faulted the page in, and the thread that touches it pays. There the thread that faults memory
+// in ahead, in its spare time, touches one page in this many as well.
 constexpr std::size_t erintettLapok = 3;
 
 void erint(std::uintptr_t tol, std::uintptr_t ig) {
@@ -55,6 +55,7 @@ struct arena::elokeszites {
   // Whether `behozElore` works at all, how far it got, in which block, and whether the kernel takes
   // the request.
   bool elore = false;
+  bool erintve = false;  // whether it touches what it faulted in
   arena::blokk* behozottBlokk = nullptr;
   char* eddig = nullptr;
   bool behozhato = true;
@@ -101,8 +102,11 @@ void arena::ujSzakasz(std::size_t meret) {
     // Decided at the first allocation rather than on construction, so that an arena that is never
     // used does not have the machine measured.
     if (elso) {
-      _elo->elore =
-          _mikor == elore::mindig || (_mikor == elore::haDraga && rendszer::elsoErintesDraga());
+      const rendszer::lapKoltseg k = _mikor == elore::mindig ? rendszer::lapKoltseg{true, true}
+                                     : _mikor == elore::soha ? rendszer::lapKoltseg{}
+                                                             : rendszer::lapokKoltsege();
+      _elo->elore = k.behozasDraga;
+      _elo->erintve = k.erintesDraga;
     }
   }
   if (_behozhato) _behozhato = behoz(tol, reinterpret_cast<std::uintptr_t>(_vege));
@@ -110,6 +114,7 @@ void arena::ujSzakasz(std::size_t meret) {
 
 bool arena::behozElore(std::size_t tavolsag) {
   std::uintptr_t tol, ig;
+  bool erintve;
   {
     std::lock_guard zar(_elo->zar);
     blokk* const b = _elo->legujabb;
@@ -125,11 +130,12 @@ bool arena::behozElore(std::size_t tavolsag) {
     ig = std::min({adott + tavolsag, tol + szakasz, reinterpret_cast<std::uintptr_t>(b->vege)});
     if (ig <= tol) return false;
     _elo->keszul = reinterpret_cast<char*>(tol);
+    erintve = _elo->erintve;
   }
   // Faulting in may start in the page where allocations are being made, which changes nothing in
   // it; touching keeps to the stretch where none are.
   const bool behozhato = behoz(tol / lap * lap, ig);
-  if (behozhato) erint(tol, ig);
+  if (behozhato && erintve) erint(tol, ig);
   {
     std::lock_guard zar(_elo->zar);
     _elo->behozhato = behozhato;

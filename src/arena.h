@@ -8,8 +8,8 @@
 //
 // Blocks start small, so that a tiny description costs nothing noticeable, and double up to a
 // cap. They are on ordinary pages, faulted in a stretch at a time as allocations reach them. Where
-// the first touch of a page is dear (see rendszer::elsoErintesDraga), whichever thread has nothing
-// else to do faults the stretches in ahead, and touches them.
+// faulting pages in is dear (see rendszer::lapokKoltsege), whichever thread has nothing else to do
+// faults the stretches in ahead, and where their first touch is dear too, touches them.
 #pragma once
 
 #include <cstddef>
@@ -26,8 +26,8 @@ class arena {
   // written, until the next is made: a short piece can be copied into it the same way.
   static constexpr std::size_t utanaOlvashato = 64;
 
-  // Whether `behozElore` faults memory in ahead of the allocations: where the first touch of a
-  // page is dear, always, or never.
+  // Whether `behozElore` faults memory in ahead of the allocations: as what pages cost here calls
+  // for, always (touching it too), or never.
   enum class elore { haDraga, mindig, soha };
 
   explicit arena(elore mikor = elore::haDraga);

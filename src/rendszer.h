@@ -50,16 +50,26 @@ void csovetBovit(int fd, std::size_t meret);
 // caller stops asking.
 bool lapokatBehoz(void* eleje, std::size_t meret);
 
-// Whether the first touch of a page that the kernel has just faulted in costs far more here than a
-// touch of a page in use, as under a hypervisor that keeps page tables of its own. Only there does
-// it pay to fault memory in ahead, and to touch it, from a thread with nothing else to do. Found
-// once per process by touching a few fresh pages, unless FAJLRENDSZER_PREFAULT is "on" or "off".
-bool elsoErintesDraga();
+// What pages cost here, which decides whether a thread with nothing else to do should fault memory
+// in ahead for another, and touch it.
+struct lapKoltseg {
+  // The kernel takes about a microsecond or more to fault a page in, as on a virtual machine,
+  // rather than a fraction of one.
+  bool behozasDraga = false;
+  // The first touch of a page that the kernel has just faulted in costs microseconds, as under a
+  // hypervisor that keeps page tables of its own, rather than nanoseconds.
+  bool erintesDraga = false;
+};
 
-// The verdict on `lapok` fresh pages touched in `ido`: a page in use takes nanoseconds, one that
-// the hypervisor must first map takes microseconds.
-constexpr bool dragaErintes(std::chrono::nanoseconds ido, std::size_t lapok) {
-  return ido > std::chrono::nanoseconds(250) * lapok;
+// Found once per process by faulting in a few fresh pages and touching them, unless
+// FAJLRENDSZER_PREFAULT is "on" (both dear) or "off" (both cheap).
+lapKoltseg lapokKoltsege();
+
+// The verdict on `lapok` fresh pages faulted in in `behozas` and then touched in `erintes`.
+constexpr lapKoltseg lapKoltsegbol(std::chrono::nanoseconds behozas,
+                                   std::chrono::nanoseconds erintes, std::size_t lapok) {
+  return {behozas > std::chrono::nanoseconds(500) * lapok,
+          erintes > std::chrono::nanoseconds(250) * lapok};
 }
 
 }  // namespace rendszer

@@ -86,38 +86,39 @@ bool lapokatBehoz(void* eleje, std::size_t meret) {
 
 namespace {
 
-bool erintestMer() {
+lapKoltseg lapokatMer() {
 #if defined(MADV_POPULATE_WRITE)
   constexpr std::size_t lapok = 8;
   const auto lap = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
   void* const p =
       ::mmap(nullptr, lapok * lap, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) return false;
-  bool draga = false;
+  if (p == MAP_FAILED) return {};
+  lapKoltseg k;
+  const auto eleje = std::chrono::steady_clock::now();
   if (::madvise(p, lapok * lap, MADV_POPULATE_WRITE) == 0) {
-    const auto eleje = std::chrono::steady_clock::now();
+    const auto behozva = std::chrono::steady_clock::now();
     for (std::size_t i = 0; i < lapok; ++i) {
       (void)*(static_cast<const volatile char*>(p) + i * lap);
     }
-    draga = dragaErintes(std::chrono::steady_clock::now() - eleje, lapok);
+    k = lapKoltsegbol(behozva - eleje, std::chrono::steady_clock::now() - behozva, lapok);
   }
   ::munmap(p, lapok * lap);
-  return draga;
+  return k;
 #else
-  return false;
+  return {};
 #endif
 }
 
 }  // namespace
 
-bool elsoErintesDraga() {
-  static const bool draga = [] {
+lapKoltseg lapokKoltsege() {
+  static const lapKoltseg k = [] {
     const char* beallitas = std::getenv("FAJLRENDSZER_PREFAULT");
-    if (beallitas != nullptr && std::strcmp(beallitas, "on") == 0) return true;
-    if (beallitas != nullptr && std::strcmp(beallitas, "off") == 0) return false;
-    return erintestMer();
+    if (beallitas != nullptr && std::strcmp(beallitas, "on") == 0) return lapKoltseg{true, true};
+    if (beallitas != nullptr && std::strcmp(beallitas, "off") == 0) return lapKoltseg{};
+    return lapokatMer();
   }();
-  return draga;
+  return k;
 }
 
 }  // namespace rendszer

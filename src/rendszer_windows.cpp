@@ -62,6 +62,6 @@ void csovetBovit(int, std::size_t) {}
 bool lapokatBehoz(void*, std::size_t) { return false; }
 
 // Memory is not faulted in ahead here.
-bool elsoErintesDraga() { return false; }
+lapKoltseg lapokKoltsege() { return {}; }
 
 }  // namespace rendszer

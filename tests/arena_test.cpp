@@ -92,20 +92,31 @@ TEST(Arena, ElorebehozasNelkul) {
   }
 }
 
-// A page in use takes nanoseconds to touch; one that a hypervisor must map first, microseconds.
-TEST(Arena, ElsoErintesDraga) {
+// What pages cost: faulting one in takes a fraction of a microsecond on a machine of its own and a
+// microsecond or more on a virtual one; touching one just faulted in, nanoseconds, or microseconds
+// where the hypervisor must map it first.
+TEST(Arena, LapokKoltsege) {
   using std::chrono::microseconds;
   using std::chrono::nanoseconds;
   const struct {
-    nanoseconds ido;
+    nanoseconds behozas, erintes;
     std::size_t lapok;
-    bool draga;
+    bool behozasDraga, erintesDraga;
   } esetek[] = {
-      {nanoseconds(50), 8, false}, {nanoseconds(2000), 8, false}, {nanoseconds(2001), 8, true},
-      {microseconds(30), 8, true}, {microseconds(3), 1, true},    {nanoseconds(0), 0, false},
+      {microseconds(2), nanoseconds(50), 8, false, false},    // a machine of its own
+      {microseconds(4), nanoseconds(2000), 8, false, false},  // both at the bounds
+      {nanoseconds(4001), nanoseconds(2001), 8, true, true},
+      {microseconds(8), nanoseconds(70), 8, true, false},   // hardware page tables, virtual
+      {microseconds(40), microseconds(30), 8, true, true},  // shadow page tables
+      {microseconds(1), microseconds(3), 1, true, true},
+      {nanoseconds(0), nanoseconds(0), 0, false, false},
   };
   for (const auto& e : esetek) {
-    EXPECT_EQ(rendszer::dragaErintes(e.ido, e.lapok), e.draga) << e.ido.count() << " " << e.lapok;
+    SCOPED_TRACE(testing::Message()
+                 << e.behozas.count() << " " << e.erintes.count() << " " << e.lapok);
+    const rendszer::lapKoltseg k = rendszer::lapKoltsegbol(e.behozas, e.erintes, e.lapok);
+    EXPECT_EQ(k.behozasDraga, e.behozasDraga);
+    EXPECT_EQ(k.erintesDraga, e.erintesDraga);
   }
 }
 
