@@ -21,8 +21,8 @@ void kerd(const directory* d) {
 }
 
 // The kernel clears every fresh page on its first touch, which costs about as much as placing the
-// entries on it: whichever thread would wait for the other has that done ahead of the entries,
-// and takes a share of the first touches too.
+// entries on it: whichever thread would wait for the other offers to have that done ahead of the
+// entries, and the arena does it where that pays on this machine.
 std::function<bool()> behozo(fajlrendszer& fs) {
   constexpr std::size_t tavolsag = 1024 * 1024;
   return [&fs] { return fs.behozElore(tavolsag); };

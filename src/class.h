@@ -72,12 +72,12 @@ class bejegyzes {
   template <typename T>
   T mezo(std::size_t hol) const {
     T ertek;
-    std::memcpy(&ertek, cim() + mezokHelye() + hol, sizeof ertek);
+    std::memcpy(&ertek, cim() + mezokKezdete() + hol, sizeof ertek);
     return ertek;
   }
   template <typename T>
   void mezotIr(std::size_t hol, const T& ertek) {
-    std::memcpy(szoba() + mezokHelye() + hol, &ertek, sizeof ertek);
+    std::memcpy(szoba() + mezokKezdete() + hol, &ertek, sizeof ertek);
   }
   // The same while the entry is being built from `nev`, whose length is known without reading it
   // back.
@@ -109,7 +109,7 @@ class bejegyzes {
   }
   const char* nevEleje() const { return cim() + elrendezes::nevKezdete(_rovidNev); }
   // Where the kind's fields start: every entry that a report visits asks it.
-  std::size_t mezokHelye() const {
+  std::size_t mezokKezdete() const {
     if (_rovidNev != elrendezes::hosszuNev) [[likely]] {
       return elrendezes::fej + _rovidNev;
     }

@@ -60,7 +60,7 @@ class kimenet {
     if (n + 1 > _puffer.size() - _hossz) bovit(n + 1);
     return _puffer.data() + _hossz;
   }
-  // Ends the line written from `sor` up to `vege`.
+  // Ends the line written from `ujSor` up to `vege`.
   void lezar(char* vege) {
     *vege++ = '\n';
     _hossz = static_cast<std::size_t>(vege - _puffer.data());

@@ -185,7 +185,7 @@ class olvaso {
   // Reads the description from `fd`, `blokk` bytes at a time.
   olvaso(int fd, std::size_t blokk);
 
-  // Skips whitespace and reads one byte; `vege` when the data ends first.
+  // Skips whitespace and reads one byte; `nincsTobb` when the data ends first.
   int jel() { return atugorFeher() ? static_cast<unsigned char>(*_p++) : nincsTobb; }
 
   // Skips whitespace and reads the bytes up to the next whitespace or the end of the data.

@@ -1,7 +1,7 @@
 // The entry arena: rooms of every size, across many blocks and past rooms larger than a block,
 // read back in order through the continuation marks, each holding what was written to it, with
 // the bytes after each that may be read; memory made ready on another thread meanwhile, or not at
-// all; and the verdict on what touching fresh pages cost.
+// all; and the verdict on what faulting in and touching fresh pages cost.
 #include <gtest/gtest.h>
 
 #include <atomic>
