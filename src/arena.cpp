@@ -52,10 +52,7 @@ struct arena::elokeszites {
   // Where the stretch that `behozElore` is faulting in begins, in `legujabb`, while it does.
   char* keszul = nullptr;
 
-  // Whether `behozElore` works at all, how far it got, in which block, and whether the kernel takes
-  // the request.
-  bool elore = false;
-  bool erintve = false;  // whether it touches what it faulted in
+  // How far `behozElore` got, in which block, and whether the kernel takes the request.
   arena::blokk* behozottBlokk = nullptr;
   char* eddig = nullptr;
   bool behozhato = true;
@@ -73,8 +70,7 @@ arena::~arena() {
 
 void arena::ujSzakasz(std::size_t meret) {
   const std::size_t kell = meret + tartalek;
-  const bool elso = _legujabb == nullptr;
-  if (elso || static_cast<std::size_t>(_legujabb->vege - _teteje) < kell) {
+  if (_legujabb == nullptr || static_cast<std::size_t>(_legujabb->vege - _teteje) < kell) {
     const std::size_t fej = felfele(sizeof(blokk), igazitas);
     const std::size_t blokkMeret = std::max(_kovetkezo, felfele(fej + kell, lap));
     void* p = ::operator new(blokkMeret);
@@ -99,28 +95,24 @@ void arena::ujSzakasz(std::size_t meret) {
     _vege = vege;
     _elo->legujabb = _legujabb;
     _elo->vege = vege;
-    // Decided at the first allocation rather than on construction, so that an arena that is never
-    // used does not have the machine measured.
-    if (elso) {
-      const rendszer::lapKoltseg k = _mikor == elore::mindig ? rendszer::lapKoltseg{true, true}
-                                     : _mikor == elore::soha ? rendszer::lapKoltseg{}
-                                                             : rendszer::lapokKoltsege();
-      _elo->elore = k.behozasDraga;
-      _elo->erintve = k.erintesDraga;
-    }
   }
   if (_behozhato) _behozhato = behoz(tol, reinterpret_cast<std::uintptr_t>(_vege));
 }
 
 bool arena::behozElore(std::size_t tavolsag) {
+  // Measured the first time a thread would wait rather than at the first allocation: a load small
+  // enough that no thread ever waits does not have the machine measured.
+  const rendszer::lapKoltseg k = _mikor == elore::mindig ? rendszer::lapKoltseg{true, true}
+                                 : _mikor == elore::soha ? rendszer::lapKoltseg{}
+                                                         : rendszer::lapokKoltsege();
+  if (!k.behozasDraga) return false;
   std::uintptr_t tol, ig;
-  bool erintve;
   {
     std::lock_guard zar(_elo->zar);
     blokk* const b = _elo->legujabb;
     // Either thread may come here while it has nothing else to do; one at a time makes memory
     // ready.
-    if (!_elo->elore || b == nullptr || _elo->keszul != nullptr || !_elo->behozhato) return false;
+    if (b == nullptr || _elo->keszul != nullptr || !_elo->behozhato) return false;
     if (b != _elo->behozottBlokk) {
       _elo->behozottBlokk = b;
       _elo->eddig = reinterpret_cast<char*>(b);
@@ -130,12 +122,11 @@ bool arena::behozElore(std::size_t tavolsag) {
     ig = std::min({adott + tavolsag, tol + szakasz, reinterpret_cast<std::uintptr_t>(b->vege)});
     if (ig <= tol) return false;
     _elo->keszul = reinterpret_cast<char*>(tol);
-    erintve = _elo->erintve;
   }
   // Faulting in may start in the page where allocations are being made, which changes nothing in
   // it; touching keeps to the stretch where none are.
   const bool behozhato = behoz(tol / lap * lap, ig);
-  if (behozhato && erintve) erint(tol, ig);
+  if (behozhato && k.erintesDraga) erint(tol, ig);
   {
     std::lock_guard zar(_elo->zar);
     _elo->behozhato = behozhato;

@@ -81,7 +81,7 @@ class arena {
   // How far allocations go before `ujSzakasz` is called again: the end of what has been faulted
   // in, or of the newest block.
   char* _vege = nullptr;
-  elore _mikor;
+  const elore _mikor;
   bool _behozhato = true;  // whether the kernel faults memory in on request
   std::size_t _kovetkezo = 64 * 1024;
 

@@ -31,8 +31,10 @@ static void nyomvonal(kimenet& ki, std::string_view nev, std::uint32_t osszeg) {
 
 namespace {
 
-// A stack that grows by blocks of a megabyte and never moves what it holds: a path ten million
-// levels deep costs its levels and little more.
+// A stack that grows by blocks and never moves what it holds: a path ten million levels deep costs
+// its levels and little more. The blocks double from a page up to a megabyte, so that the walk of
+// a small tree takes its stack from the heap rather than mapping, faulting in and returning memory
+// of its own.
 template <typename T>
 class verem {
  public:
@@ -53,19 +55,22 @@ class verem {
   }
 
  private:
-  static constexpr std::size_t blokkban = (std::size_t{1} << 20) / sizeof(T);
+  // How many the block numbered `k` holds.
+  static constexpr std::size_t blokkban(std::size_t k) {
+    return (std::size_t{4096} << std::min<std::size_t>(k, 8)) / sizeof(T);
+  }
 
   void kovetkezoBlokk() {
     const std::size_t k = _p == nullptr ? 0 : _blokk + 1;
-    if (k == _blokkok.size()) _blokkok.push_back(std::make_unique_for_overwrite<T[]>(blokkban));
+    if (k == _blokkok.size()) _blokkok.push_back(std::make_unique_for_overwrite<T[]>(blokkban(k)));
     _blokk = k;
     _eleje = _p = _blokkok[k].get();
-    _vege = _eleje + blokkban;
+    _vege = _eleje + blokkban(k);
   }
   void elozoBlokk() {
     --_blokk;
     _eleje = _blokkok[_blokk].get();
-    _p = _vege = _eleje + blokkban;
+    _p = _vege = _eleje + blokkban(_blokk);
   }
 
   std::vector<std::unique_ptr<T[]>> _blokkok;
