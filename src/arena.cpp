@@ -52,6 +52,9 @@ struct arena::elokeszites {
   // Where the stretch that `behozElore` is faulting in begins, in `legujabb`, while it does.
   char* keszul = nullptr;
 
+  // How far into `legujabb` the page size is decided: `behozElore` stops there.
+  char* eldontve = nullptr;
+
   // How far `behozElore` got, in which block, and whether the kernel takes the request.
   arena::blokk* behozottBlokk = nullptr;
   char* eddig = nullptr;
@@ -75,6 +78,7 @@ void arena::ujSzakasz(std::size_t meret) {
     const std::size_t blokkMeret = std::max(_kovetkezo, felfele(fej + kell, lap));
     void* p = ::operator new(blokkMeret);
     char* const regiTeteje = _teteje;
+    if (regiTeteje != nullptr) _elotte = foglalt(reinterpret_cast<std::uintptr_t>(regiTeteje));
     _legujabb = new (p) blokk{_legujabb, static_cast<char*>(p) + blokkMeret};
     _teteje = static_cast<char*>(p) + fej;
     _vege = _teteje;
@@ -83,6 +87,9 @@ void arena::ujSzakasz(std::size_t meret) {
       std::memcpy(regiTeteje + sizeof(std::uint64_t), &_teteje, sizeof _teteje);
     }
     if (_kovetkezo < legnagyobbBlokk) _kovetkezo *= 2;
+    // Before the first huge page's boundary in the block, pages are ordinary ones.
+    _eldontve = std::min(felfele(reinterpret_cast<std::uintptr_t>(_teteje), rendszer::nagyLap),
+                         reinterpret_cast<std::uintptr_t>(_legujabb->vege));
   }
   // The page that the stretch starts in belongs to the block, also where the block begins in it.
   const auto tol = reinterpret_cast<std::uintptr_t>(_vege) / lap * lap;
@@ -92,19 +99,62 @@ void arena::ujSzakasz(std::size_t meret) {
     _elo->kesz.wait(zar, [&] {
       return _elo->keszul == nullptr || _elo->legujabb != _legujabb || vege <= _elo->keszul;
     });
+    lapmeretetValaszt(reinterpret_cast<std::uintptr_t>(vege));
     _vege = vege;
     _elo->legujabb = _legujabb;
     _elo->vege = vege;
+    _elo->eldontve = reinterpret_cast<char*>(_eldontve);
   }
   if (_behozhato) _behozhato = behoz(tol, reinterpret_cast<std::uintptr_t>(_vege));
+}
+
+rendszer::lapKoltseg arena::koltseg() const {
+  switch (_mikor) {
+    case elore::mindig:
+      return {true, true};
+    case elore::soha:
+      return {};
+    case elore::haDraga:
+      break;
+  }
+  return rendszer::lapokKoltsege();
+}
+
+// Decides the page size of the newest block's 2 MiB stretches up to one past the one that `ig`
+// is in, under the lock and before any thread touches them: the page size is fixed by the first
+// touch.
+void arena::lapmeretetValaszt(std::uintptr_t ig) {
+  const auto blokkVege = reinterpret_cast<std::uintptr_t>(_legujabb->vege);
+  const std::uintptr_t cel = std::min(ig + rendszer::nagyLap, blokkVege);
+  while (_eldontve < cel) {
+    const std::uintptr_t tol = _eldontve;
+    if (blokkVege - tol < rendszer::nagyLap) {
+      _eldontve = blokkVege;
+      break;
+    }
+    _eldontve = tol + rendszer::nagyLap;
+    if (nagyLapraErdemes(_eldontve)) {
+      rendszer::nagyLapokon(reinterpret_cast<void*>(tol), rendszer::nagyLap);
+      _nagyLapon += rendszer::nagyLap;
+    }
+  }
+}
+
+// A huge page ending at `vege` is all taken at its first touch: it is worth that where the
+// allocations will surely fill it, and where a first touch costs about as much for a huge page as
+// for an ordinary one. The measure of pages is asked last, so that a load too small to fill a huge
+// page is not measured for it.
+bool arena::nagyLapraErdemes(std::uintptr_t vege) const {
+  if (!_biztosan || _biztosan(foglalt(reinterpret_cast<std::uintptr_t>(_teteje))) < foglalt(vege)) {
+    return false;
+  }
+  return koltseg().erintesDraga;
 }
 
 bool arena::behozElore(std::size_t tavolsag) {
   // Measured the first time a thread would wait rather than at the first allocation: a load small
   // enough that no thread ever waits does not have the machine measured.
-  const rendszer::lapKoltseg k = _mikor == elore::mindig ? rendszer::lapKoltseg{true, true}
-                                 : _mikor == elore::soha ? rendszer::lapKoltseg{}
-                                                         : rendszer::lapokKoltsege();
+  const rendszer::lapKoltseg k = koltseg();
   if (!k.behozasDraga) return false;
   std::uintptr_t tol, ig;
   {
@@ -119,7 +169,8 @@ bool arena::behozElore(std::size_t tavolsag) {
     }
     const auto adott = reinterpret_cast<std::uintptr_t>(_elo->vege);
     tol = std::max(reinterpret_cast<std::uintptr_t>(_elo->eddig), adott);
-    ig = std::min({adott + tavolsag, tol + szakasz, reinterpret_cast<std::uintptr_t>(b->vege)});
+    ig = std::min(
+        {adott + tavolsag, tol + szakasz, reinterpret_cast<std::uintptr_t>(_elo->eldontve)});
     if (ig <= tol) return false;
     _elo->keszul = reinterpret_cast<char*>(tol);
   }

@@ -7,15 +7,21 @@
 // continuation mark at the end of the run so far says where the run goes on.
 //
 // Blocks start small, so that a tiny description costs nothing noticeable, and double up to a
-// cap. They are on ordinary pages, faulted in a stretch at a time as allocations reach them. Where
-// faulting pages in is dear (see rendszer::lapokKoltsege), whichever thread has nothing else to do
-// faults the stretches in ahead, and where their first touch is dear too, touches them.
+// cap. They are faulted in a stretch at a time as allocations reach them. Where faulting pages in
+// is dear (see rendszer::lapokKoltsege), whichever thread has nothing else to do faults the
+// stretches in ahead, and where their first touch is dear too, touches them. There, too, the 2 MiB
+// stretches of a block that the allocations will surely fill, as the arena's owner forecasts, are
+// put on huge pages, each faulted in and mapped at once; the rest stays on ordinary pages, so that
+// a huge page takes no memory that the allocations would not fill.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
+
+#include "rendszer.h"
 
 class arena {
  public:
@@ -26,8 +32,8 @@ class arena {
   // written, until the next is made: a short piece can be copied into it the same way.
   static constexpr std::size_t utanaOlvashato = 64;
 
-  // Whether `behozElore` faults memory in ahead of the allocations: as what pages cost here calls
-  // for, always (touching it too), or never.
+  // Whether `behozElore` faults memory in ahead of the allocations, and the forecast puts memory on
+  // huge pages: as what pages cost here calls for, always (touching it too), or never.
   enum class elore { haDraga, mindig, soha };
 
   explicit arena(elore mikor = elore::haDraga);
@@ -53,6 +59,15 @@ class arena {
   // returns at once. Nothing is allocated in a stretch that is still being faulted in.
   bool behozElore(std::size_t tavolsag);
 
+  // How many bytes the allocations will surely have taken in all, given how many they have taken
+  // so far. Asked on the allocating thread, once for every 2 MiB of a block, before anything in
+  // them is touched; without a forecast every page is an ordinary one.
+  using elorejelzes = std::function<std::uint64_t(std::uint64_t)>;
+  void elorejelez(elorejelzes f) { _biztosan = std::move(f); }
+
+  // How many bytes were put on huge pages.
+  std::uint64_t nagyLapon() const { return _nagyLapon; }
+
   // Where the allocation after the one that ended at `p` begins: `p`, or where the mark at `p`
   // points.
   static const char* folytatas(const char* p) {
@@ -75,6 +90,14 @@ class arena {
   static constexpr std::size_t tartalek = jelMeret > utanaOlvashato ? jelMeret : utanaOlvashato;
 
   void ujSzakasz(std::size_t meret);
+  // What pages cost as far as this arena is concerned: as measured, or as it was told.
+  rendszer::lapKoltseg koltseg() const;
+  void lapmeretetValaszt(std::uintptr_t ig);
+  bool nagyLapraErdemes(std::uintptr_t vege) const;
+  // The bytes taken in all up to `p` in the newest block.
+  std::uint64_t foglalt(std::uintptr_t p) const {
+    return _elotte + (p - reinterpret_cast<std::uintptr_t>(_legujabb));
+  }
 
   blokk* _legujabb = nullptr;  // the newest block; each block links to the one before it
   char* _teteje = nullptr;     // the first free byte of the newest block
@@ -84,6 +107,10 @@ class arena {
   const elore _mikor;
   bool _behozhato = true;  // whether the kernel faults memory in on request
   std::size_t _kovetkezo = 64 * 1024;
+  std::uint64_t _elotte = 0;     // the bytes taken in the blocks before the newest
+  std::uintptr_t _eldontve = 0;  // how far into the newest block the page size is decided
+  elorejelzes _biztosan;
+  std::uint64_t _nagyLapon = 0;
 
   // What is shared with the thread that runs `behozElore`.
   std::unique_ptr<elokeszites> _elo;

@@ -1,6 +1,7 @@
 // The loader; see betolto.h.
 #include "betolto.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -26,6 +27,20 @@ void kerd(const directory* d) {
 std::function<bool()> behozo(fajlrendszer& fs) {
   constexpr std::size_t tavolsag = 1024 * 1024;
   return [&fs] { return fs.behozElore(tavolsag); };
+}
+
+// Where a first touch of a page is dear, the arena puts the memory that the load will surely fill
+// on huge pages. What the rest of a description of `hossz` bytes will take is forecast at the pace
+// of the records taken so far, halved: a forecast too low costs some speed, one too high a huge
+// page of memory that nothing uses.
+arena::elorejelzes elorejelzo(const rekordfolyam& be, std::uint64_t hossz) {
+  return [&be, hossz](std::uint64_t foglalt) -> std::uint64_t {
+    const std::uint64_t atvett = be.atvett();
+    if (atvett == 0 || atvett >= hossz) return foglalt;
+    const double tobb = static_cast<double>(hossz - atvett) * static_cast<double>(foglalt) /
+                        static_cast<double>(atvett) / 2;
+    return foglalt + static_cast<std::uint64_t>(std::min(tobb, 0x1p62));
+  };
 }
 
 // Builds the tree from the records of `be` into `fs`.
@@ -59,12 +74,19 @@ betoltes beolvas(fajlrendszer& fs, rekordfolyam& be) {
 
 // Every load goes through here. Where `ki` is given, memory running out ends the process while
 // the stream still stands: leaving it would wait for its reading thread, which may be blocked on a
-// pipe that never ends. Otherwise std::bad_alloc is thrown.
-betoltes betolt(fajlrendszer& fs, olvaso be, std::size_t koteg, kimenet* ki) {
+// pipe that never ends. Otherwise std::bad_alloc is thrown. `hossz` is the description's length
+// where it is known before it is read, otherwise 0.
+betoltes betolt(fajlrendszer& fs, olvaso be, std::uint64_t hossz, std::size_t koteg, kimenet* ki) {
   if (!fs.betoltesKezdete()) return {betoltes::marFeltoltve};
   std::function<void(std::uint64_t)> haladas;
   if (ki != nullptr) haladas = [ki](std::uint64_t olvasott) { ki->haladas(olvasott); };
   rekordfolyam rekordok(std::move(be), koteg, behozo(fs), std::move(haladas));
+  // The forecast reads the stream: it is taken back before the stream goes.
+  struct elorejelzessel {
+    fajlrendszer& fs;
+    ~elorejelzessel() { fs.elorejelez({}); }
+  } e{fs};
+  fs.elorejelez(elorejelzo(rekordok, hossz));
   try {
     return beolvas(fs, rekordok);
   } catch (const std::bad_alloc&) {
@@ -76,11 +98,11 @@ betoltes betolt(fajlrendszer& fs, olvaso be, std::size_t koteg, kimenet* ki) {
 }  // namespace
 
 betoltes betolt(fajlrendszer& fs, std::string_view adat, std::size_t koteg) {
-  return betolt(fs, olvaso(adat), koteg, nullptr);
+  return betolt(fs, olvaso(adat), adat.size(), koteg, nullptr);
 }
 
 betoltes betolt(fajlrendszer& fs, int fd, std::size_t blokk, std::size_t koteg) {
-  return betolt(fs, olvaso(fd, blokk), koteg, nullptr);
+  return betolt(fs, olvaso(fd, blokk), rendszer::fajlMerete(fd), koteg, nullptr);
 }
 
 void elfogyottAMemoria(kimenet& ki) {
@@ -111,8 +133,9 @@ void feltoltes(fajlrendszer& fs, const std::string& nev, bool bemenetrol) {
   }
   betoltes eredmeny{betoltes::olvasasiHiba};
   if (fd >= 0) {
-    ki.haladasIndul(rendszer::fajlMerete(fd));
-    eredmeny = betolt(fs, olvaso(fd, olvasasiBlokk), alapKoteg, &ki);
+    const std::uint64_t hossz = rendszer::fajlMerete(fd);
+    ki.haladasIndul(hossz);
+    eredmeny = betolt(fs, olvaso(fd, olvasasiBlokk), hossz, alapKoteg, &ki);
     if (!bemenetrol) rendszer::bezar(fd);
   }
   switch (eredmeny.hogyan) {

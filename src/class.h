@@ -258,6 +258,9 @@ class fajlrendszer {
   // Has memory that entries will take faulted in, up to `bajt` bytes ahead; returns whether it did
   // any. May run on another thread while entries are created.
   bool behozElore(std::size_t bajt) { return _tar.behozElore(bajt); }
+  // How many bytes the entries' storage will surely take in all, given how many it takes so far,
+  // while a load forecasts it; see arena::elorejelez.
+  void elorejelez(arena::elorejelzes f) { _tar.elorejelez(std::move(f)); }
 
   // Creates an entry and appends it to `hova`; the file system owns it. A directory's entries lie
   // in one run, so they are created in one go: adding to a directory again after entries have been

@@ -6,7 +6,8 @@
 
 #include "rendszer.h"
 
-olvaso::olvaso(std::string_view adat) : _p(adat.data()), _vege(adat.data() + adat.size()) {}
+olvaso::olvaso(std::string_view adat)
+    : _p(adat.data()), _vege(adat.data() + adat.size()), _olvasott(adat.size()) {}
 
 olvaso::olvaso(int fd, std::size_t blokk)
     : _p(nullptr), _vege(nullptr), _fd(fd), _blokk(blokk), _puffer(new char[blokk]) {}

@@ -214,8 +214,10 @@ class olvaso {
   std::uint64_t sor() const { return _sor; }
   // The system's error number when reading the file failed, as opposed to ending; otherwise 0.
   int olvasasiHiba() const { return _olvasasiHiba; }
-  // How many bytes have been read from the file so far.
+  // How many bytes have been read from the file so far; all of them for a description in memory.
   std::uint64_t olvasott() const { return _olvasott; }
+  // How many bytes of the description lie before the cursor.
+  std::uint64_t feldolgozott() const { return _olvasott - static_cast<std::uint64_t>(_vege - _p); }
 
   // The bytes at hand, for a caller that reads many tokens at once, and then where it got to.
   kurzor kez() const { return {_p, _vege, _sor}; }

@@ -178,6 +178,7 @@ void rekordfolyam::kotegbeIr(koteg& k) {
   if (k.utolso && _be.olvasasiHiba() != 0) {
     _eredmeny = {betoltes::olvasasiHiba, 0, _be.olvasasiHiba()};
   }
+  k.vege = _be.feldolgozott();
   if (_haladas) _haladas(_be.olvasott());
 }
 

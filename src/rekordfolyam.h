@@ -51,6 +51,10 @@ class rekordfolyam {
     return true;
   }
 
+  // How many bytes of the description the records up to the end of the batch being taken came
+  // from.
+  std::uint64_t atvett() const { return _kotegek[_akt].vege; }
+
   // How the description ended, once `kovetkezo` has returned false.
   betoltes eredmeny() const { return _eredmeny; }
 
@@ -92,7 +96,8 @@ class rekordfolyam {
     std::unique_ptr<char[]> adat;
     std::size_t kapacitas = 0;
     std::size_t hossz = 0;
-    bool utolso = false;  // no batch follows
+    bool utolso = false;     // no batch follows
+    std::uint64_t vege = 0;  // the bytes of the description up to the end of its records
 
     // Room for `n` more bytes after the first `hossz`; only a record with a huge name needs the
     // batch to grow.

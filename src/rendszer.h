@@ -50,14 +50,23 @@ void csovetBovit(int fd, std::size_t meret);
 // caller stops asking.
 bool lapokatBehoz(void* eleje, std::size_t meret);
 
+// The size of a huge page, which the kernel maps with one entry instead of 512.
+inline constexpr std::size_t nagyLap = 2 * 1024 * 1024;
+
+// Hint: has [eleje, eleje + meret), which nothing has touched yet, backed by huge pages where the
+// system can, so that it is faulted in and mapped `nagyLap` bytes at a time. All of such a page is
+// taken at its first touch.
+void nagyLapokon(void* eleje, std::size_t meret);
+
 // What pages cost here, which decides whether a thread with nothing else to do should fault memory
-// in ahead for another, and touch it.
+// in ahead for another and touch it, and whether memory is put on huge pages.
 struct lapKoltseg {
   // The kernel takes about a microsecond or more to fault a page in, as on a virtual machine,
   // rather than a fraction of one.
   bool behozasDraga = false;
   // The first touch of a page that the kernel has just faulted in costs microseconds, as under a
-  // hypervisor that keeps page tables of its own, rather than nanoseconds.
+  // hypervisor that keeps page tables of its own, rather than nanoseconds. A huge page then costs
+  // about what one ordinary page does.
   bool erintesDraga = false;
 };
 

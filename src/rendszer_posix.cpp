@@ -84,6 +84,15 @@ bool lapokatBehoz(void* eleje, std::size_t meret) {
 #endif
 }
 
+void nagyLapokon(void* eleje, std::size_t meret) {
+#if defined(MADV_HUGEPAGE)
+  // Where the kernel has no huge pages, or they are switched off, this changes nothing.
+  ::madvise(eleje, meret, MADV_HUGEPAGE);
+#else
+  (void)eleje, (void)meret;
+#endif
+}
+
 namespace {
 
 lapKoltseg lapokatMer() {

@@ -61,6 +61,9 @@ void csovetBovit(int, std::size_t) {}
 // Fresh memory is faulted in on its first touch; there is no request for it ahead.
 bool lapokatBehoz(void*, std::size_t) { return false; }
 
+// Huge pages need a privilege that programs are not given; ordinary ones serve.
+void nagyLapokon(void*, std::size_t) {}
+
 // Memory is not faulted in ahead here.
 lapKoltseg lapokKoltsege() { return {}; }
 

@@ -1,7 +1,8 @@
 // The entry arena: rooms of every size, across many blocks and past rooms larger than a block,
 // read back in order through the continuation marks, each holding what was written to it, with
 // the bytes after each that may be read; memory made ready on another thread meanwhile, or not at
-// all; and the verdict on what faulting in and touching fresh pages cost.
+// all; huge pages as far as the forecast goes; and the verdict on what faulting in and touching
+// fresh pages cost.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -89,6 +90,49 @@ TEST(Arena, ElorebehozasNelkul) {
     auto* p = static_cast<char*>(tar.uj(4096));
     std::memset(p, 1, 4096);
     ASSERT_FALSE(tar.behozElore(1024 * 1024)) << i;
+  }
+}
+
+// Where a first touch of a page is dear, the stretches of 2 MiB that the forecast says the
+// allocations will surely fill are put on huge pages, and none past that, since a huge page is all
+// taken at its first touch; where it is cheap, or without a forecast, none are.
+TEST(Arena, NagyLapok) {
+  constexpr std::uint64_t mib = 1024 * 1024;
+  constexpr std::size_t darab = 4096, osszesen = 100 * mib;
+  const struct {
+    const char* eset;
+    arena::elore mikor;
+    arena::elorejelzes biztosan;
+    std::uint64_t legalabb, legfeljebb;
+  } esetek[] = {
+      {"no forecast", arena::elore::mindig, {}, 0, 0},
+      {"nothing more", arena::elore::mindig, [](std::uint64_t f) { return f; }, 0, 0},
+      {"40 MiB", arena::elore::mindig, [](std::uint64_t) { return 40 * mib; }, 20 * mib, 40 * mib},
+      {"twice as much", arena::elore::mindig, [](std::uint64_t f) { return 2 * f; }, 80 * mib,
+       osszesen},
+      {"all of it", arena::elore::mindig, [](std::uint64_t) { return UINT64_MAX; }, 80 * mib,
+       osszesen},
+      {"cheap pages", arena::elore::soha, [](std::uint64_t) { return UINT64_MAX; }, 0, 0},
+  };
+  for (const auto& e : esetek) {
+    SCOPED_TRACE(e.eset);
+    arena tar(e.mikor);
+    std::uint64_t eddig = 0;
+    if (e.biztosan) {
+      tar.elorejelez([&](std::uint64_t foglalt) {
+        // What has been taken so far, as the arena counts it with its blocks' own few bytes.
+        EXPECT_GE(foglalt, eddig);
+        EXPECT_LE(foglalt, eddig + darab);
+        return e.biztosan(foglalt);
+      });
+    }
+    for (std::size_t i = 0; i < osszesen / darab; ++i) {
+      const std::uint64_t jel = i + 1;
+      std::memcpy(tar.uj(darab), &jel, sizeof jel);
+      eddig += darab;
+    }
+    EXPECT_GE(tar.nagyLapon(), e.legalabb);
+    EXPECT_LE(tar.nagyLapon(), e.legfeljebb);
   }
 }
 

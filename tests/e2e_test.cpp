@@ -341,15 +341,16 @@ TEST_F(E2E, UresBemenet) {
   EXPECT_EQ(f.allapot, 1);
 }
 
-// Faulting memory in ahead, from whichever thread has nothing else to do, changes no byte written:
-// a description of a few megabytes, whose tree grows while it is read, gives the same output with
-// it forced on, forced off and left to the machine's measure (an unknown setting is that too).
+// Faulting memory in ahead, from whichever thread has nothing else to do, and huge pages change no
+// byte written: a description of a dozen megabytes, whose tree grows while it is read onto huge
+// pages, gives the same output with them forced on, forced off and left to the machine's measure
+// (an unknown setting is that too).
 TEST_F(E2E, ElorebehozasNelkulIs) {
   std::string szoveg;
   std::size_t konyvtarak = 1;
-  for (std::size_t k = 0; k < konyvtarak && szoveg.size() < 4'000'000; ++k) {
+  for (std::size_t k = 0; k < konyvtarak && szoveg.size() < 12'000'000; ++k) {
     if (k > 0) szoveg += "# d" + std::to_string(k) + "\n";
-    for (int i = 0; i < 3 && konyvtarak < 60'000; ++i)
+    for (int i = 0; i < 3 && konyvtarak < 180'000; ++i)
       szoveg += "D d" + std::to_string(konyvtarak++) + "\n";
     for (std::size_t i = 0; i < 20; ++i) {
       szoveg +=
