@@ -39,7 +39,8 @@ std::uint64_t fajlMerete(int fd);
 
 // Asks `kerdes` on the terminal and reads one line of answer into `valasz`, with line editing and
 // file-name completion, and without keeping a history. Returns false, having done nothing, where
-// the program was built without a line editor. `valasz` is empty when the input ends first.
+// the program was built without a line editor or cannot load it. `valasz` is empty when the input
+// ends first.
 bool szerkesztveKerdez(const char* kerdes, std::string& valasz);
 
 // Hint: if `fd` is a pipe that holds less than `meret` bytes, asks for it to hold that much.
