@@ -65,7 +65,8 @@ class arena {
   using elorejelzes = std::function<std::uint64_t(std::uint64_t)>;
   void elorejelez(elorejelzes f) { _biztosan = std::move(f); }
 
-  // How many bytes were put on huge pages.
+  // How many bytes the allocations have taken in all, and how many were put on huge pages.
+  std::uint64_t foglalva() const { return foglalt(reinterpret_cast<std::uintptr_t>(_teteje)); }
   std::uint64_t nagyLapon() const { return _nagyLapon; }
 
   // Where the allocation after the one that ended at `p` begins: `p`, or where the mark at `p`

@@ -62,7 +62,8 @@ tagasNev tagasan(std::string_view nev, std::array<char, bitek::rovidNev>& masola
 
 }  // namespace
 
-fajlrendszer::fajlrendszer(kimenet& ki) : _ki(ki), _fo(gyoker()), _akt(_fo) {}
+fajlrendszer::fajlrendszer(kimenet& ki, arena::elore lapok)
+    : _ki(ki), _tar(lapok), _fo(gyoker()), _akt(_fo) {}
 
 directory* fajlrendszer::gyoker() {
   std::array<char, bitek::rovidNev> masolat{};

@@ -235,8 +235,9 @@ inline directory::tartalom directory::tartalma() const {
 
 class fajlrendszer {
  public:
-  // An empty file system, whose reports go to `ki`.
-  explicit fajlrendszer(kimenet& ki);
+  // An empty file system, whose reports go to `ki`, and whose storage faults memory in ahead and
+  // takes huge pages as `lapok` says.
+  explicit fajlrendszer(kimenet& ki, arena::elore lapok = arena::elore::haDraga);
   fajlrendszer(const fajlrendszer&) = delete;
   fajlrendszer& operator=(const fajlrendszer&) = delete;
 
@@ -274,6 +275,7 @@ class fajlrendszer {
   const directory& fo() const { return *_fo; }
   directory& fo() { return *_fo; }
   kimenet& kimenete() const { return _ki; }
+  const arena& tara() const { return _tar; }
 
  private:
   // Inline, as the loader creates an entry for nearly every record.
