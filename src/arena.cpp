@@ -136,6 +136,7 @@ void arena::lapmeretetValaszt(std::uintptr_t ig) {
     if (nagyLapraErdemes(_eldontve)) {
       rendszer::nagyLapokon(reinterpret_cast<void*>(tol), rendszer::nagyLap);
       _nagyLapon += rendszer::nagyLap;
+      _nagyLapokVege = foglalt(_eldontve);
     }
   }
 }

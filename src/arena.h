@@ -65,9 +65,11 @@ class arena {
   using elorejelzes = std::function<std::uint64_t(std::uint64_t)>;
   void elorejelez(elorejelzes f) { _biztosan = std::move(f); }
 
-  // How many bytes the allocations have taken in all, and how many were put on huge pages.
+  // How many bytes the allocations have taken in all; how many were put on huge pages; and how
+  // many the allocations had taken in all where the last huge page ends.
   std::uint64_t foglalva() const { return foglalt(reinterpret_cast<std::uintptr_t>(_teteje)); }
   std::uint64_t nagyLapon() const { return _nagyLapon; }
+  std::uint64_t nagyLapokVege() const { return _nagyLapokVege; }
 
   // Where the allocation after the one that ended at `p` begins: `p`, or where the mark at `p`
   // points.
@@ -112,6 +114,7 @@ class arena {
   std::uintptr_t _eldontve = 0;  // how far into the newest block the page size is decided
   elorejelzes _biztosan;
   std::uint64_t _nagyLapon = 0;
+  std::uint64_t _nagyLapokVege = 0;
 
   // What is shared with the thread that runs `behozElore`.
   std::unique_ptr<elokeszites> _elo;

@@ -2,6 +2,7 @@
 // random descriptions, and when the description arrives in blocks of any size.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <random>
 #include <string>
@@ -358,7 +359,7 @@ TEST(Betoltes, NagyLapokAzElorejelzesSzerint) {
     {"a pipe", arena::elore::mindig,
      [&](fajlrendszer& fs) {
        int cso[2];
-       EXPECT_EQ(pipe(cso), 0);
+       if (pipe(cso) != 0) return betoltes{betoltes::olvasasiHiba, 0, errno};
        std::thread iro([&] {
          for (std::size_t i = 0; i < leiras.size();) {
            const ssize_t n = write(cso[1], leiras.data() + i, leiras.size() - i);
@@ -384,7 +385,7 @@ TEST(Betoltes, NagyLapokAzElorejelzesSzerint) {
     const arena& tar = fs.tara();
     if (e.nagyLapok) {
       EXPECT_GT(tar.nagyLapon(), 0u);
-      EXPECT_LE(tar.nagyLapon() + rendszer::nagyLap, tar.foglalva());
+      EXPECT_LE(tar.nagyLapokVege() + rendszer::nagyLap, tar.foglalva());
     } else {
       EXPECT_EQ(tar.nagyLapon(), 0u);
     }
