@@ -100,7 +100,7 @@ std::uint64_t vartOsszeg(const std::string& leiras) {
   fajlrendszer fs(ki);
   referenciaBetoltes(fs, leiras);
   ki.ir("Fajlrendszer\nMelyik fajlbol toltsem fel a fajlrendszert:");
-  jelentes(fs);
+  jelentes(fs, ki);
   std::uint64_t osszeg = ellenorzoKezdet;
   for (std::string_view t = ki.tartalom();; t.remove_prefix(darab)) {
     osszeg = ellenorzo(osszeg, t.substr(0, darab));

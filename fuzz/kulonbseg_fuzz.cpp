@@ -43,13 +43,6 @@ void elter(const char* mi, const eredmeny& vart, const eredmeny& kapott) {
 
 }  // namespace
 
-// Memory is faulted in ahead whatever this machine's page faults cost, so that the threads' work
-// on it is always part of what is checked.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  setenv("FAJLRENDSZER_PREFAULT", "on", 1);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* adat, std::size_t meret) {
   const std::string_view leiras(reinterpret_cast<const char*>(adat), meret);
   const eredmeny vart = betolt([&](fajlrendszer& fs) { return referenciaBetoltes(fs, leiras); });

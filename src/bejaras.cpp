@@ -13,10 +13,10 @@
 
 // The walk leaves a run after a few hundred bytes on average, but the runs of one level of the tree
 // lie one after another, in the order the walk enters them.
-static void bejarva(const bejegyzes* b) { riport::kerd<1024>(b); }
+static void bejarva(const bejegyzes* b) { riport::elokeres<1024>(b); }
 // On the way back up a deep path, the walk meets directories that lie one before another in memory,
 // long after it passed them.
-static void visszafele(const directory* d) { riport::kerd<-1024>(d); }
+static void visszafele(const directory* d) { riport::elokeres<-1024>(d); }
 
 // The trace line of a directory, put together in the output buffer at once: the walk writes one
 // for every directory of the tree.

@@ -1,5 +1,5 @@
 // The entries' storage and the file system; see class.h. The reports are in riport.cpp, the
-// total-size walk in bejaras.cpp.
+// total-size walk in bejaras.cpp, the load in betolto.cpp.
 #include "class.h"
 
 #include <algorithm>
@@ -7,7 +7,6 @@
 #include <new>
 #include <stdexcept>
 
-#include "betolto.h"
 #include "bitek.h"
 
 static_assert(sizeof(bejegyzes) == elrendezes::fej + sizeof(void*) - 1 &&
@@ -29,8 +28,6 @@ bejegyzes::bejegyzes(tagasNev nev, tipus t) : _konyvtar(t == D ? 1 : 0) {
   }
   bitek::nevetMasol(szoba() + elrendezes::nevKezdete(n), nev.nev.data(), n);
 }
-
-void fajlrendszer::feltolt(const std::string& fname) { feltoltes(*this, fname, false); }
 
 void fajlrendszer::ujFutam(const directory& hova) {
   if (hova.darab() != 0) throw std::logic_error("a directory's entries are created in one go");
@@ -62,8 +59,7 @@ tagasNev tagasan(std::string_view nev, std::array<char, bitek::rovidNev>& masola
 
 }  // namespace
 
-fajlrendszer::fajlrendszer(kimenet& ki, arena::elore lapok)
-    : _ki(ki), _tar(lapok), _fo(gyoker()), _akt(_fo) {}
+fajlrendszer::fajlrendszer(kimenet& ki) : _ki(ki), _fo(gyoker()), _akt(_fo) {}
 
 directory* fajlrendszer::gyoker() {
   std::array<char, bitek::rovidNev> masolat{};
@@ -79,12 +75,6 @@ directory* fajlrendszer::ujKonyvtar(directory& hova, std::string_view nev) {
 file* fajlrendszer::ujFajl(directory& hova, std::string_view nev, std::uint32_t meret) {
   std::array<char, bitek::rovidNev> masolat{};
   return ujFajl(hova, tagasan(nev, masolat), meret);
-}
-
-bool fajlrendszer::betoltesKezdete() {
-  if (!_ures) return false;
-  _ures = false;
-  return true;
 }
 
 std::int32_t fajlrendszer::getTotalSize() const { return _fo->getTotalSize(_ki); }

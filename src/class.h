@@ -235,33 +235,25 @@ inline directory::tartalom directory::tartalma() const {
 
 class fajlrendszer {
  public:
-  // An empty file system, whose reports go to `ki`, and whose storage faults memory in ahead and
-  // takes huge pages as `lapok` says.
-  explicit fajlrendszer(kimenet& ki, arena::elore lapok = arena::elore::haDraga);
+  // Where `feltolt` reads the description from: the file it names, or standard input, which the
+  // name then stands for in messages.
+  enum class honnan { fajlbol, bemenetrol };
+
+  // An empty file system, whose reports go to `ki`.
+  explicit fajlrendszer(kimenet& ki);
   fajlrendszer(const fajlrendszer&) = delete;
   fajlrendszer& operator=(const fajlrendszer&) = delete;
 
-  // Loads the description in the file named `fname`, once, through the loader. When the file
+  // Loads the description in the file named `fname`, once; defined with the loader. When the file
   // cannot be opened or read, writes "Problema van <fname> fajllal" and ends the process with
   // status 1; when memory runs out, says so on standard error and ends it with status 1. A load
   // that stops early on a malformed record keeps what it read and says where it stopped on
-  // standard error.
-  void feltolt(const std::string& fname);
+  // standard error. A second call says that the file system is loaded already, and reads nothing.
+  void feltolt(const std::string& fname, honnan h = honnan::fajlbol);
 
   std::int32_t getTotalSize() const;
   std::int32_t getAktSize() const;
   void listazAkt() const;
-
-  // Marks the file system loaded; returns false when it was already, and then nothing may be added.
-  bool betoltesKezdete();
-  bool betoltve() const { return !_ures; }
-
-  // Has memory that entries will take faulted in, up to `bajt` bytes ahead; returns whether it did
-  // any. May run on another thread while entries are created.
-  bool behozElore(std::size_t bajt) { return _tar.behozElore(bajt); }
-  // How many bytes the entries' storage will surely take in all, given how many it takes so far,
-  // while a load forecasts it; see arena::elorejelez.
-  void elorejelez(arena::elorejelzes f) { _tar.elorejelez(std::move(f)); }
 
   // Creates an entry and appends it to `hova`; the file system owns it. A directory's entries lie
   // in one run, so they are created in one go: adding to a directory again after entries have been
@@ -274,8 +266,6 @@ class fajlrendszer {
 
   const directory& fo() const { return *_fo; }
   directory& fo() { return *_fo; }
-  kimenet& kimenete() const { return _ki; }
-  const arena& tara() const { return _tar; }
 
  private:
   // Inline, as the loader creates an entry for nearly every record.

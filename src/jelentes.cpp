@@ -3,11 +3,10 @@
 
 #include <cstdint>
 
-// Kept out of `main`: GCC optimises for size what it finds runs once from `main`, and the reports,
-// inlined there, divided by instructions rather than by multiplications and copied with string
-// instructions, which made a listing of millions of lines take half as long again.
-[[gnu::noinline]] void jelentes(const fajlrendszer& c) {
-  kimenet& ki = c.kimenete();
+// Kept out of `main`: GCC optimises for size what it finds runs once from `main`, and inlined
+// there, the reports would divide by instructions rather than multiply and copy with string
+// instructions, which is slow for a listing of millions of lines.
+[[gnu::noinline]] void jelentes(const fajlrendszer& c, kimenet& ki) {
   ki.ir("\nFokonyvtar tartalomjegyzek:\n");
   // Each report passes over the tree, which may take a while.
   ki.urit();

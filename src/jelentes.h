@@ -5,5 +5,6 @@
 #include "class.h"
 
 // Writes the root's listing, its statistics block and direct size, the trace line of every
-// directory and the total size of the tree, with the dialogue's headings, where `c` reports to.
-void jelentes(const fajlrendszer& c);
+// directory and the total size of the tree, with the dialogue's headings, to `ki`, where `c`
+// reports to.
+void jelentes(const fajlrendszer& c, kimenet& ki);

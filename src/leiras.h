@@ -31,20 +31,6 @@ struct rekord {
   std::uint64_t sor = 0;  // the line of the tag, counted from 1
 };
 
-// How reading a description ended; `sor` is the line of the record at which it stopped early.
-struct betoltes {
-  enum allapot {
-    teljes,        // every record was read
-    hibasMeret,    // a size had no digits or was out of range
-    csonka,        // the data ended before a record's name or size
-    olvasasiHiba,  // reading the file failed
-    marFeltoltve,  // the file system had been loaded before; nothing was read
-  };
-  allapot hogyan = teljes;
-  std::uint64_t sor = 0;
-  int rendszerHiba = 0;  // for `olvasasiHiba`: the system's error number
-};
-
 constexpr bool rekordJel(int c) { return c == 'D' || c == 'F' || c == '#'; }
 
 constexpr unsigned char uchar(char c) { return static_cast<unsigned char>(c); }
@@ -216,8 +202,6 @@ class olvaso {
   int olvasasiHiba() const { return _olvasasiHiba; }
   // How many bytes have been read from the file so far; all of them for a description in memory.
   std::uint64_t olvasott() const { return _olvasott; }
-  // How many bytes of the description lie before the cursor.
-  std::uint64_t feldolgozott() const { return _olvasott - static_cast<std::uint64_t>(_vege - _p); }
 
   // The bytes at hand, for a caller that reads many tokens at once, and then where it got to.
   kurzor kez() const { return {_p, _vege, _sor}; }

@@ -121,18 +121,16 @@ int main(int argc, char** argv) {
     ki.sorvege();
     fajlrendszer c(ki);
     constexpr std::string_view kerdes = "Melyik fajlbol toltsem fel a fajlrendszert:";
+    std::string nev = p.ertek;
     if (p.mit == parancs::kerdez) {
-      c.feltolt(valasz(ki, kerdes));
+      nev = valasz(ki, kerdes);
     } else {
       // The question is still written, so that the output is what answering it would give.
       ki.ir(kerdes);
-      if (p.mit == parancs::bemenet) {
-        feltoltes(c, p.ertek, true);
-      } else {
-        c.feltolt(p.ertek);
-      }
     }
-    jelentes(c);
+    c.feltolt(nev, p.mit == parancs::bemenet ? fajlrendszer::honnan::bemenetrol
+                                             : fajlrendszer::honnan::fajlbol);
+    jelentes(c, ki);
   } catch (const std::bad_alloc&) {
     elfogyottAMemoria(ki);
   }

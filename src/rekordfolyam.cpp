@@ -5,12 +5,9 @@
 #include <new>
 #include <utility>
 
-rekordfolyam::rekordfolyam(olvaso be, std::size_t kotegMeret, std::function<bool()> tetlen,
+rekordfolyam::rekordfolyam(olvaso be, std::size_t kotegMeret,
                            std::function<void(std::uint64_t)> haladas)
-    : _be(std::move(be)),
-      _kotegMeret(kotegMeret),
-      _tetlen(std::move(tetlen)),
-      _haladas(std::move(haladas)) {
+    : _be(std::move(be)), _kotegMeret(kotegMeret), _haladas(std::move(haladas)) {
   _be.megorzi(_rekord.nev);
   kotegbeIr(_kotegek[0]);
   _kitoltendo = 1;
@@ -33,8 +30,6 @@ rekordfolyam::~rekordfolyam() {
 }
 
 int rekordfolyam::var(std::atomic<int>& szamlalo) {
-  while (szamlalo.load(std::memory_order_acquire) == 0 && _tetlen && _tetlen()) {
-  }
   for (bool aludt = false;;) {
     const int n = szamlalo.load(std::memory_order_acquire);
     const int kesz = n & ~nincsTobb;
@@ -134,7 +129,7 @@ bool rekordfolyam::rekordotIr(koteg& k, lepes l) {
   char* vege = kodolt::ir(k.vegere(kodolt::fej + _rekord.nev.size()), _rekord);
   k.hossz = static_cast<std::size_t>(vege - k.adat.get());
   if (l == lepes::rekord) return true;
-  _eredmeny = {l == lepes::csonka ? betoltes::csonka : betoltes::hibasMeret, _rekord.sor};
+  _vege = l;
   return false;
 }
 
@@ -175,10 +170,6 @@ void rekordfolyam::kotegbeIr(koteg& k) {
     _hiba = std::current_exception();
     k.utolso = true;
   }
-  if (k.utolso && _be.olvasasiHiba() != 0) {
-    _eredmeny = {betoltes::olvasasiHiba, 0, _be.olvasasiHiba()};
-  }
-  k.vege = _be.feldolgozott();
   if (_haladas) _haladas(_be.olvasott());
 }
 

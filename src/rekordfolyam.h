@@ -1,12 +1,12 @@
 // The records of a tree description, read ahead on a second thread.
 //
-// Reading a description is two jobs of about the same size: finding the records in the bytes, and
-// building the entries they describe. The stream does the first while its caller does the second.
-// It encodes the records into batches, a few of which are in flight at once; the caller takes the
-// records one by one and hands each batch back once it has passed it. The first batch is read on
-// the calling thread, so a small description never starts a thread. A thread that would wait for
-// the other first does the idle work it was given, then blocks until several batches are ready for
-// it, so that the two threads wake each other once every few batches rather than for each.
+// Finding the records in the bytes and building the entries they describe are two jobs that can
+// run side by side: the stream does the first while its caller does the second. It encodes the
+// records into batches, a few of which are in flight at once; the caller takes the records one by
+// one and hands each batch back once it has passed it. The first batch is read on the calling
+// thread, so a small description never starts a thread. A thread that would wait for the other
+// blocks until several batches are ready for it, so that the two threads wake each other once
+// every few batches rather than for each.
 #pragma once
 
 #include <atomic>
@@ -29,12 +29,9 @@ inline constexpr std::size_t alapKoteg = 64 * 1024;
 
 class rekordfolyam {
  public:
-  // Reads `be` in batches of about `kotegMeret` bytes of records. A thread that would wait for
-  // the other calls `tetlen` first, again while it returns true; the two threads may call it at
-  // the same time. After each batch, the thread that filled it calls `haladas` with the bytes read
-  // from the description's file so far.
+  // Reads `be` in batches of about `kotegMeret` bytes of records. After each batch, the thread
+  // that filled it calls `haladas` with the bytes read from the description's file so far.
   explicit rekordfolyam(olvaso be, std::size_t kotegMeret = alapKoteg,
-                        std::function<bool()> tetlen = {},
                         std::function<void(std::uint64_t)> haladas = {});
   // Stops reading ahead and waits for the reading thread; called early, it may wait for a read of
   // the description to return.
@@ -51,12 +48,14 @@ class rekordfolyam {
     return true;
   }
 
-  // How many bytes of the description the records up to the end of the batch being taken came
-  // from.
-  std::uint64_t atvett() const { return _kotegek[_akt].vege; }
-
-  // How the description ended, once `kovetkezo` has returned false.
-  betoltes eredmeny() const { return _eredmeny; }
+  // How the records ended, once `kovetkezo` has returned false: `lepes::elfogyott` when the
+  // description did, or `lepes::csonka` or `lepes::hibasMeret` for the record that could not be
+  // read whole, which stands on line `utolsoSor()`.
+  lepes vege() const { return _vege; }
+  std::uint64_t utolsoSor() const { return _rekord.sor; }
+  // The system's error number when reading the description failed, as opposed to ending; then the
+  // records ended where it failed. Otherwise 0.
+  int olvasasiHiba() const { return _be.olvasasiHiba(); }
 
  private:
   // A record in a batch: its tag, its name's length and its size, then the name's bytes.
@@ -96,8 +95,7 @@ class rekordfolyam {
     std::unique_ptr<char[]> adat;
     std::size_t kapacitas = 0;
     std::size_t hossz = 0;
-    bool utolso = false;     // no batch follows
-    std::uint64_t vege = 0;  // the bytes of the description up to the end of its records
+    bool utolso = false;  // no batch follows
 
     // Room for `n` more bytes after the first `hossz`; only a record with a huge name needs the
     // batch to grow.
@@ -116,9 +114,8 @@ class rekordfolyam {
   bool rekordotIr(koteg& k, lepes l);
   void olvasElore();
   bool kovetkezoKoteg();
-  // Waits until `szamlalo` counts a batch or `nincsTobb`, doing the idle work first; a thread that
-  // has to block sleeps until `ebreszto` batches are ready or `nincsTobb` is added. Returns the
-  // count.
+  // Waits until `szamlalo` counts a batch or `nincsTobb`; a thread that has to block sleeps until
+  // `ebreszto` batches are ready or `nincsTobb` is added. Returns the count.
   int var(std::atomic<int>& szamlalo);
   // Counts one more batch ready in `szamlalo`, and wakes its waiter once there are enough.
   void jelez(std::atomic<int>& szamlalo);
@@ -126,14 +123,13 @@ class rekordfolyam {
   void ebreszt();
 
   // The reader's state, on cache lines of its own so that the two threads do not contend for them;
-  // the caller reads `_eredmeny` and `_hiba` only after taking the last batch.
+  // the caller reads `_vege`, `_rekord` and `_hiba` only after taking the last batch.
   alignas(64) olvaso _be;
   const std::size_t _kotegMeret;
-  const std::function<bool()> _tetlen;
   const std::function<void(std::uint64_t)> _haladas;
   int _kitoltendo = 0;  // the batch to fill next
   rekord _rekord;       // the buffers of the record read last
-  betoltes _eredmeny;
+  lepes _vege = lepes::elfogyott;
   std::exception_ptr _hiba;
 
   alignas(64) koteg _kotegek[kotegek];

@@ -7,7 +7,6 @@
 // in the program includes a system header. The hints may do nothing where a system lacks them.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -58,28 +57,5 @@ inline constexpr std::size_t nagyLap = 2 * 1024 * 1024;
 // system can, so that it is faulted in and mapped `nagyLap` bytes at a time. All of such a page is
 // taken at its first touch.
 void nagyLapokon(void* eleje, std::size_t meret);
-
-// What pages cost here, which decides whether a thread with nothing else to do should fault memory
-// in ahead for another and touch it, and whether memory is put on huge pages.
-struct lapKoltseg {
-  // The kernel takes about a microsecond or more to fault a page in, as on a virtual machine,
-  // rather than a fraction of one.
-  bool behozasDraga = false;
-  // The first touch of a page that the kernel has just faulted in costs microseconds, as under a
-  // hypervisor that keeps page tables of its own, rather than nanoseconds. A huge page then costs
-  // about what one ordinary page does.
-  bool erintesDraga = false;
-};
-
-// Found once per process by faulting in a few fresh pages and touching them, unless
-// FAJLRENDSZER_PREFAULT is "on" (both dear) or "off" (both cheap).
-lapKoltseg lapokKoltsege();
-
-// The verdict on `lapok` fresh pages faulted in in `behozas` and then touched in `erintes`.
-constexpr lapKoltseg lapKoltsegbol(std::chrono::nanoseconds behozas,
-                                   std::chrono::nanoseconds erintes, std::size_t lapok) {
-  return {behozas > std::chrono::nanoseconds(500) * lapok,
-          erintes > std::chrono::nanoseconds(250) * lapok};
-}
 
 }  // namespace rendszer

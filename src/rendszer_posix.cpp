@@ -103,41 +103,4 @@ void nagyLapokon(void* eleje, std::size_t meret) {
 #endif
 }
 
-namespace {
-
-lapKoltseg lapokatMer() {
-#if defined(MADV_POPULATE_WRITE)
-  constexpr std::size_t lapok = 8;
-  const auto lap = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  void* const p =
-      ::mmap(nullptr, lapok * lap, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) return {};
-  lapKoltseg k;
-  const auto eleje = std::chrono::steady_clock::now();
-  if (::madvise(p, lapok * lap, MADV_POPULATE_WRITE) == 0) {
-    const auto behozva = std::chrono::steady_clock::now();
-    for (std::size_t i = 0; i < lapok; ++i) {
-      (void)*(static_cast<const volatile char*>(p) + i * lap);
-    }
-    k = lapKoltsegbol(behozva - eleje, std::chrono::steady_clock::now() - behozva, lapok);
-  }
-  ::munmap(p, lapok * lap);
-  return k;
-#else
-  return {};
-#endif
-}
-
-}  // namespace
-
-lapKoltseg lapokKoltsege() {
-  static const lapKoltseg k = [] {
-    const char* beallitas = std::getenv("FAJLRENDSZER_PREFAULT");
-    if (beallitas != nullptr && std::strcmp(beallitas, "on") == 0) return lapKoltseg{true, true};
-    if (beallitas != nullptr && std::strcmp(beallitas, "off") == 0) return lapKoltseg{};
-    return lapokatMer();
-  }();
-  return k;
-}
-
 }  // namespace rendszer

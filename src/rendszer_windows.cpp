@@ -64,7 +64,4 @@ bool lapokatBehoz(void*, std::size_t) { return false; }
 // Huge pages need a privilege that programs are not given; ordinary ones serve.
 void nagyLapokon(void*, std::size_t) {}
 
-// Memory is not faulted in ahead here.
-lapKoltseg lapokKoltsege() { return {}; }
-
 }  // namespace rendszer

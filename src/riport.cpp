@@ -7,7 +7,7 @@
 
 // A listing or the statistics read one run of entries from start to end, which for a root may be
 // millions long.
-static void egyben(const bejegyzes* b) { riport::kerd<4096>(b); }
+static void egyben(const bejegyzes* b) { riport::elokeres<4096>(b); }
 
 std::int32_t directory::getMeret(kimenet& ki) const {
   std::uint32_t s = 0, cf = 0, cd = 0;

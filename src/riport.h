@@ -16,7 +16,7 @@ namespace riport {
 // keeps the processor from running ahead of a loop over them: the loops prefetch the memory `tav`
 // bytes from where they are.
 template <std::ptrdiff_t tav>
-void kerd(const void* itt) {
+void elokeres(const void* itt) {
   __builtin_prefetch(static_cast<const char*>(itt) + tav);
 }
 

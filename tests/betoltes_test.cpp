@@ -140,21 +140,18 @@ TEST(Betoltes, Tablazat) {
   }
 }
 
-TEST(Betoltes, CsakEgyszer) {
-  kimenet ki;
-  fajlrendszer fs(ki);
-  EXPECT_EQ(betolt(fs, "F a 1").hogyan, betoltes::teljes);
-  EXPECT_EQ(betolt(fs, "F b 2").hogyan, betoltes::marFeltoltve);
-  EXPECT_EQ(fa(fs.fo()), "F:a=1");
-}
-
-// A second load says so on standard error and touches nothing, not even the file it names.
+// A second load says so on standard error and touches nothing, not even the file it names: one
+// that loads, and one that cannot be opened.
 TEST(Betoltes, MasodikFeltoltes) {
+  ideiglenesFajl elso("F a 1"), masodik("F b 2");
   kimenet ki;
   fajlrendszer fs(ki);
-  betolt(fs, "F a 1");
+  fs.feltolt(elso.ut());
+  fs.feltolt(masodik.ut());
   fs.feltolt("/nincs/ilyen/fajl");
-  EXPECT_EQ(ki.hibak(), "A falrendszer mar fel van toltve, nem irhato felul!\n");
+  EXPECT_EQ(ki.hibak(),
+            "A falrendszer mar fel van toltve, nem irhato felul!\n"
+            "A falrendszer mar fel van toltve, nem irhato felul!\n");
   EXPECT_EQ(ki.tartalom(), "");
   EXPECT_EQ(fa(fs.fo()), "F:a=1");
 }
@@ -331,65 +328,6 @@ TEST(Betoltes, SzelesGyoker) {
   EXPECT_EQ(fs.getAktSize(), 32704);
   EXPECT_EQ(ki.tartalom(),
             "Konyvtar neve:\\\nAlkonyvtarak szama: 0\nFajlok szama: 1000000 osszmeretuk: 32704\n");
-}
-
-// Where a first touch of a page is dear, the loader forecasts from the description's length and the
-// records taken so far which stretches of storage the load will surely fill, and those go on huge
-// pages: some do for a description of known length, in memory or in a file, and the end of a load
-// stays on ordinary pages; none do for a description from a pipe, whose length nothing tells, nor
-// where pages are cheap.
-TEST(Betoltes, NagyLapokAzElorejelzesSzerint) {
-  constexpr int fajlok = 1'200'000;
-  std::string leiras;
-  for (int i = 0; i < fajlok; ++i) leiras += "F fajl" + std::to_string(i) + " 7\n";
-  const auto fajlbol = [&](fajlrendszer& fs) {
-    ideiglenesFajl f(leiras);
-    return betolt(fs, f.fd(), olvasasiBlokk);
-  };
-  const struct {
-    const char* eset;
-    arena::elore lapok;
-    std::function<betoltes(fajlrendszer&)> betolto;
-    bool nagyLapok;
-  } modok[] = {
-    {"in memory", arena::elore::mindig, [&](fajlrendszer& fs) { return betolt(fs, leiras); }, true},
-    {"a file", arena::elore::mindig, fajlbol, true},
-    {"cheap pages", arena::elore::soha, fajlbol, false},
-#if !defined(_WIN32)
-    {"a pipe", arena::elore::mindig,
-     [&](fajlrendszer& fs) {
-       int cso[2];
-       if (pipe(cso) != 0) return betoltes{betoltes::olvasasiHiba, 0, errno};
-       std::thread iro([&] {
-         for (std::size_t i = 0; i < leiras.size();) {
-           const ssize_t n = write(cso[1], leiras.data() + i, leiras.size() - i);
-           if (n <= 0) break;
-           i += static_cast<std::size_t>(n);
-         }
-         close(cso[1]);
-       });
-       const betoltes b = betolt(fs, cso[0], olvasasiBlokk);
-       iro.join();
-       close(cso[0]);
-       return b;
-     },
-     false},
-#endif
-  };
-  for (const auto& e : modok) {
-    SCOPED_TRACE(e.eset);
-    kimenet ki;
-    fajlrendszer fs(ki, e.lapok);
-    ASSERT_EQ(e.betolto(fs).hogyan, betoltes::teljes);
-    EXPECT_EQ(fs.getAktSize(), 7 * fajlok);
-    const arena& tar = fs.tara();
-    if (e.nagyLapok) {
-      EXPECT_GT(tar.nagyLapon(), 0u);
-      EXPECT_LE(tar.nagyLapokVege() + rendszer::nagyLap, tar.foglalva());
-    } else {
-      EXPECT_EQ(tar.nagyLapon(), 0u);
-    }
-  }
 }
 
 }  // namespace

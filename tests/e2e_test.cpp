@@ -341,36 +341,6 @@ TEST_F(E2E, UresBemenet) {
   EXPECT_EQ(f.allapot, 1);
 }
 
-// Faulting memory in ahead, from whichever thread has nothing else to do, and huge pages change no
-// byte written: a description of a dozen megabytes, whose tree grows while it is read onto huge
-// pages, gives the same output with them forced on, forced off and left to the machine's measure
-// (an unknown setting is that too).
-TEST_F(E2E, ElorebehozasNelkulIs) {
-  std::string szoveg;
-  std::size_t konyvtarak = 1;
-  for (std::size_t k = 0; k < konyvtarak && szoveg.size() < 12'000'000; ++k) {
-    if (k > 0) szoveg += "# d" + std::to_string(k) + "\n";
-    for (int i = 0; i < 3 && konyvtarak < 180'000; ++i)
-      szoveg += "D d" + std::to_string(konyvtarak++) + "\n";
-    for (std::size_t i = 0; i < 20; ++i) {
-      szoveg +=
-          "F fajl" + std::to_string(i) + " " + std::to_string((k * 7919 + i) % 100'000) + "\n";
-    }
-  }
-  const std::string nev = leiras(szoveg);
-  const futas alap = futtat("", kimenetCso, {}, {"FAJLRENDSZER_PREFAULT=off"}, {nev});
-  EXPECT_EQ(alap.allapot, 0);
-  EXPECT_EQ(alap.hiba, "");
-  EXPECT_NE(alap.ki.find("Fajlrendszer teljes merete"), std::string::npos);
-  for (const char* beallitas : {"on", "auto", "igen"}) {
-    SCOPED_TRACE(beallitas);
-    const futas f = futtat("", kimenetCso, {}, {"FAJLRENDSZER_PREFAULT="s + beallitas}, {nev});
-    EXPECT_TRUE(f.ki == alap.ki);
-    EXPECT_EQ(f.hiba, "");
-    EXPECT_EQ(f.allapot, 0);
-  }
-}
-
 TEST_F(E2E, FifoMintFajl) {
   const fs::path fifo = _mappa / "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);

@@ -93,7 +93,7 @@ std::optional<std::string> futtat(const std::string& l, long hiba, bool tartosan
     fajlrendszer c(ki);
     // Small batches, so that the records are read ahead on the second thread in many steps.
     betolt(c, l, 4096);
-    jelentes(c);
+    jelentes(c, ki);
     eredmeny = std::string(ki.tartalom());
   } catch (const std::bad_alloc&) {
   }
