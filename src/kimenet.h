@@ -74,6 +74,9 @@ class kimenet {
   // any write so far has failed.
   bool urit();
 
+  // Whether every write so far has succeeded.
+  bool rendben() const { return !_hibas; }
+
   // Flushes standard output, then writes `uzenet` to standard error.
   void hiba(std::string_view uzenet);
 

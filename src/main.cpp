@@ -1,6 +1,7 @@
 // The console dialogue: asks for a tree description, loads it and reports on the root and the
 // whole tree. A file named on the command line answers the question instead of standard input, and
-// `-` names standard input itself.
+// `-` names standard input itself. `--describe DIR` writes the description of a real directory
+// instead.
 #include <chrono>
 #include <cstdlib>
 #include <new>
@@ -11,23 +12,32 @@
 #include "class.h"
 #include "jelentes.h"
 #include "leiras.h"
+#include "leiro.h"
 #include "rendszer.h"
 
 namespace {
 
 constexpr std::string_view hasznalat =
     "Usage: fajlrendszer [OPTION]... [FILE]\n"
+    "  or:  fajlrendszer --describe DIR [-x]\n"
     "Load the directory tree that FILE describes and report on it: the root's listing and\n"
     "statistics, the total size of every directory and the size of the whole tree.\n"
     "Without FILE, ask for its name on standard input; with FILE -, read the description\n"
-    "from standard input.\n"
+    "from standard input. With --describe, write the description of the real directory\n"
+    "DIR instead, as 'fajlrendszer --describe DIR | fajlrendszer -' reads it.\n"
     "\n"
-    "  -h, --help     show this help and exit\n"
-    "  -V, --version  show the version and exit\n"
-    "  --             end the options, so that FILE may start with '-'\n"
+    "  -d, --describe DIR      describe the tree under DIR on standard output\n"
+    "  -x, --one-file-system   with --describe, skip directories on other file systems\n"
+    "  -h, --help              show this help and exit\n"
+    "  -V, --version           show the version and exit\n"
+    "  --                      end the options, so that FILE may start with '-'\n"
     "\n"
-    "Exit status: 0 when the report is complete; 1 when the description cannot be read,\n"
-    "memory runs out or the report cannot be written; 2 when the command line is wrong.\n";
+    "A description holds no whitespace in a name and no size above 4294967295: --describe\n"
+    "writes '?' for such a byte and a size modulo 2^32, and says so on standard error.\n"
+    "\n"
+    "Exit status: 0 when the report or the description is complete; 1 when the description\n"
+    "cannot be read, a directory cannot be read, memory runs out or the output cannot be\n"
+    "written; 2 when the command line is wrong.\n";
 
 constexpr std::string_view verzioSzoveg = "fajlrendszer " FAJLRENDSZER_VERSION
                                           "\n"
@@ -36,8 +46,9 @@ constexpr std::string_view verzioSzoveg = "fajlrendszer " FAJLRENDSZER_VERSION
 
 // What the command line asks for.
 struct parancs {
-  enum { kerdez, fajl, bemenet, sugo, verzio, hibas } mit = kerdez;
-  std::string ertek;  // the file's name, or for `hibas` what is wrong
+  enum { kerdez, fajl, bemenet, leir, sugo, verzio, hibas } mit = kerdez;
+  std::string ertek;  // the file's or directory's name, or for `hibas` what is wrong
+  bool egyFajlrendszer = false;
 };
 
 parancs ertelmez(int argc, char** argv) {
@@ -52,14 +63,32 @@ parancs ertelmez(int argc, char** argv) {
         return {parancs::sugo, {}};
       } else if (a == "-V" || a == "--version") {
         return {parancs::verzio, {}};
+      } else if (a == "-x" || a == "--one-file-system") {
+        p.egyFajlrendszer = true;
+      } else if (a == "-d" || a == "--describe" || a.starts_with("--describe=")) {
+        if (p.mit != parancs::kerdez) {
+          return {parancs::hibas, "'" + std::string(a) + "' goes with no FILE and only once"};
+        }
+        if (a.starts_with("--describe=")) {
+          p.ertek = a.substr(a.find('=') + 1);
+        } else if (++i < argc) {
+          p.ertek = argv[i];
+        } else {
+          return {parancs::hibas, "option '" + std::string(a) + "' requires a directory"};
+        }
+        p.mit = parancs::leir;
       } else {
         return {parancs::hibas, "unknown option '" + std::string(a) + "'"};
       }
     } else if (p.mit != parancs::kerdez) {
       return {parancs::hibas, "extra operand '" + std::string(a) + "'"};
     } else {
-      p = {a == "-" ? parancs::bemenet : parancs::fajl, std::string(a)};
+      p.mit = a == "-" ? parancs::bemenet : parancs::fajl;
+      p.ertek = a;
     }
+  }
+  if (p.egyFajlrendszer && p.mit != parancs::leir) {
+    return {parancs::hibas, "option '-x' goes with '--describe'"};
   }
   return p;
 }
@@ -110,6 +139,8 @@ int main(int argc, char** argv) {
     case parancs::hibas:
       ki.hiba("fajlrendszer: " + p.ertek + "\nTry 'fajlrendszer --help' for more information.\n");
       ki.kilep(2);
+    case parancs::leir:
+      ki.kilep(leir(p.ertek, p.egyFajlrendszer, ki));
     case parancs::kerdez:
     case parancs::fajl:
     case parancs::bemenet:

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace rendszer {
 
@@ -57,5 +58,29 @@ inline constexpr std::size_t nagyLap = 2 * 1024 * 1024;
 // system can, so that it is faulted in and mapped `nagyLap` bytes at a time. All of such a page is
 // taken at its first touch.
 void nagyLapokon(void* eleje, std::size_t meret);
+
+// An entry of a directory as the system describes it, a symbolic link as itself.
+struct konyvtarElem {
+  std::string nev;
+  bool konyvtar = false;
+  std::uint64_t meret = 0;   // the apparent size in bytes, of what is not a directory
+  std::uint64_t eszkoz = 0;  // the file system it lies on, where it was asked for
+};
+
+// Opens the directory `nev` for reading its entries: the path `nev`, or, where `szulo` is an open
+// directory, its entry `nev`, which is not followed if it is a symbolic link. Returns a descriptor
+// for `konyvtaratOlvas`, `konyvtarEszkoze` and `konyvtaratBezar`, or -1 with the reason in errno.
+inline constexpr int nincsSzulo = -1;
+int konyvtaratNyit(int szulo, const char* nev);
+void konyvtaratBezar(int fd);
+// The file system that the open directory `fd` lies on.
+std::uint64_t konyvtarEszkoze(int fd);
+
+// Reads the entries of the open directory `fd`, but for "." and "..", into `elemek` in the order
+// the system gives them; with `eszkozzel`, for each directory the file system it lies on as well.
+// An entry that is gone by the time it is looked at is left out and named in `eltuntek`. Returns 0,
+// or the system's error number when the directory cannot be read.
+int konyvtaratOlvas(int fd, bool eszkozzel, std::vector<konyvtarElem>& elemek,
+                    std::vector<std::string>& eltuntek);
 
 }  // namespace rendszer

@@ -1,4 +1,5 @@
 // The system interface on Linux and other POSIX systems; see rendszer.h.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -100,6 +101,98 @@ void nagyLapokon(void* eleje, std::size_t meret) {
   ::madvise(eleje, meret, MADV_HUGEPAGE);
 #else
   (void)eleje, (void)meret;
+#endif
+}
+
+int konyvtaratNyit(int szulo, const char* nev) {
+  if (szulo == nincsSzulo) return ::open(nev, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return ::openat(szulo, nev, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+void konyvtaratBezar(int fd) { ::close(fd); }
+
+std::uint64_t konyvtarEszkoze(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_dev) : 0;
+}
+
+namespace {
+
+// Describes the entry `nev` of the open directory `fd` into `elem`, which knows whether it is a
+// directory where `tipus`, the kind that the directory gave, says so. Returns 0 or errno.
+int elemet(int fd, const char* nev, unsigned char tipus, bool eszkozzel, konyvtarElem& elem) {
+  elem.nev = nev;
+  // A directory needs no look of its own unless its file system is asked for; everything else
+  // does, for its size.
+  if (tipus == DT_DIR && !eszkozzel) {
+    elem.konyvtar = true;
+    return 0;
+  }
+  struct stat st;
+  if (::fstatat(fd, nev, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  elem.konyvtar = S_ISDIR(st.st_mode);
+  elem.meret = elem.konyvtar || st.st_size < 0 ? 0 : static_cast<std::uint64_t>(st.st_size);
+  elem.eszkoz = static_cast<std::uint64_t>(st.st_dev);
+  return 0;
+}
+
+bool ponthoz(const char* nev) {
+  return nev[0] == '.' && (nev[1] == '\0' || (nev[1] == '.' && nev[2] == '\0'));
+}
+
+}  // namespace
+
+int konyvtaratOlvas(int fd, bool eszkozzel, std::vector<konyvtarElem>& elemek,
+                    std::vector<std::string>& eltuntek) {
+  // Each entry found is looked at; one that is gone by then is left out, any other failure ends
+  // the reading.
+  const auto felvesz = [&](const char* nev, unsigned char tipus) {
+    if (ponthoz(nev)) return 0;
+    konyvtarElem elem;
+    const int hiba = elemet(fd, nev, tipus, eszkozzel, elem);
+    if (hiba == ENOENT) {
+      eltuntek.emplace_back(nev);
+      return 0;
+    }
+    if (hiba == 0) elemek.push_back(std::move(elem));
+    return hiba;
+  };
+#if defined(__linux__)
+  // Read straight from `fd`, which stays open for opening the directory's entries: a directory
+  // stream would need a descriptor of its own.
+  alignas(dirent64) char puffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::getdents64(fd, puffer, sizeof puffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : 0;
+    for (ssize_t i = 0; i < n;) {
+      const auto* e = reinterpret_cast<const dirent64*>(puffer + i);
+      i += e->d_reclen;
+      if (const int hiba = felvesz(e->d_name, e->d_type); hiba != 0) return hiba;
+    }
+  }
+#else
+  // The directory stream reads through a descriptor of its own and closes it; `fd` stays open
+  // for opening the directory's entries.
+  const int masolat = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  DIR* const d = masolat < 0 ? nullptr : ::fdopendir(masolat);
+  if (d == nullptr) {
+    const int hiba = errno;
+    if (masolat >= 0) ::close(masolat);
+    return hiba;
+  }
+  int hiba = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* e = ::readdir(d);
+    if (e == nullptr) {
+      hiba = errno;
+      break;
+    }
+    if ((hiba = felvesz(e->d_name, e->d_type)) != 0) break;
+  }
+  ::closedir(d);
+  return hiba;
 #endif
 }
 

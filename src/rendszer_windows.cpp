@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <filesystem>
+#include <system_error>
 
 #include "rendszer.h"
 
@@ -63,5 +65,69 @@ bool lapokatBehoz(void*, std::size_t) { return false; }
 
 // Huge pages need a privilege that programs are not given; ordinary ones serve.
 void nagyLapokon(void*, std::size_t) {}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The directories open for describing, by descriptor; an empty path is a free descriptor.
+std::vector<fs::path> konyvtarak;
+
+int hibaszam(const std::error_code& h) {
+  const int e = h.default_error_condition().value();
+  return h.default_error_condition().category() == std::generic_category() ? e : EIO;
+}
+
+}  // namespace
+
+// The system's own file interface serves where a C runtime descriptor cannot stand for a
+// directory: a directory is named by its path, kept under a small number.
+int konyvtaratNyit(int szulo, const char* nev) {
+  fs::path p =
+      szulo == nincsSzulo ? fs::path(nev) : konyvtarak[static_cast<std::size_t>(szulo)] / nev;
+  std::error_code h;
+  const fs::file_status st = szulo == nincsSzulo ? fs::status(p, h) : fs::symlink_status(p, h);
+  if (h) {
+    errno = hibaszam(h);
+    return -1;
+  }
+  if (!fs::is_directory(st)) {
+    errno = fs::exists(st) ? ENOTDIR : ENOENT;
+    return -1;
+  }
+  auto szabad = std::find(konyvtarak.begin(), konyvtarak.end(), fs::path());
+  if (szabad == konyvtarak.end()) szabad = konyvtarak.insert(szabad, fs::path());
+  *szabad = std::move(p);
+  return static_cast<int>(szabad - konyvtarak.begin());
+}
+
+void konyvtaratBezar(int fd) { konyvtarak[static_cast<std::size_t>(fd)].clear(); }
+
+// Windows has one volume a drive; mount points within it are not told apart here.
+std::uint64_t konyvtarEszkoze(int) { return 0; }
+
+int konyvtaratOlvas(int fd, bool, std::vector<konyvtarElem>& elemek,
+                    std::vector<std::string>& eltuntek) {
+  std::error_code h;
+  fs::directory_iterator it(konyvtarak[static_cast<std::size_t>(fd)], h);
+  for (; !h && it != fs::directory_iterator(); it.increment(h)) {
+    konyvtarElem elem{it->path().filename().string()};
+    const fs::file_status st = it->symlink_status(h);
+    if (!h && fs::is_regular_file(st)) {
+      elem.meret = it->file_size(h);
+    }
+    if (h) {
+      if (h == std::errc::no_such_file_or_directory) {
+        eltuntek.push_back(std::move(elem.nev));
+        h.clear();
+        continue;
+      }
+      break;
+    }
+    elem.konyvtar = fs::is_directory(st);
+    elemek.push_back(std::move(elem));
+  }
+  return h ? hibaszam(h) : 0;
+}
 
 }  // namespace rendszer

@@ -210,7 +210,15 @@ TEST_F(E2E, Argumentumok) {
        futtat(leiras("F a 1\nF b\n") + "\n").ki,
        "Hibas bejegyzes a(z) - fajl 2. soraban, a beolvasas itt megallt\n",
        0},
-      {{"-x"}, "", "", "fajlrendszer: unknown option '-x'" + tipp, 2},
+      {{"-x"}, "", "", "fajlrendszer: option '-x' goes with '--describe'" + tipp, 2},
+      {{"-d"}, "", "", "fajlrendszer: option '-d' requires a directory" + tipp, 2},
+      {{pelda, "--describe", "."},
+       "",
+       "",
+       "fajlrendszer: '--describe' goes with no FILE and only once" + tipp,
+       2},
+      {{"--describe=.", "a"}, "", "", "fajlrendszer: extra operand 'a'" + tipp, 2},
+      {{"-y"}, "", "", "fajlrendszer: unknown option '-y'" + tipp, 2},
       {{"--versio"}, "", "", "fajlrendszer: unknown option '--versio'" + tipp, 2},
       {{pelda, pelda}, "", "", "fajlrendszer: extra operand '" + pelda + "'" + tipp, 2},
       {{"-", "--", "a"}, "", "", "fajlrendszer: extra operand 'a'" + tipp, 2},
@@ -339,6 +347,137 @@ TEST_F(E2E, UresBemenet) {
   EXPECT_EQ(f.ki, fejlec + "Problema van  fajllal\n");
   EXPECT_EQ(f.hiba, "fajlrendszer: no file name was given\n");
   EXPECT_EQ(f.allapot, 1);
+}
+
+// A real directory described and loaded back: names that the format cannot hold, a symbolic link,
+// an empty directory, a sparse file of more than 4 GiB and a chain of directories whose path is far
+// longer than the system's limit. Every directory has its trace line, and the total is that of
+// every entry that is not a directory, modulo 2^32.
+TEST_F(E2E, ValodiMappaLeirasa) {
+  const fs::path fa = _mappa / "fa";
+  fs::create_directories(fa / "new\nline");
+  fs::create_directories(fa / "ures");
+  std::uint64_t osszeg = 0;
+  const auto fajl = [&](const fs::path& p, std::uint64_t meret) {
+    std::ofstream(p, std::ios::binary) << std::string(meret, 'x');
+    osszeg += meret;
+  };
+  fajl(fa / "a b", 10);
+  fajl(fa / "tab\there", 3);
+  fajl(fa / "new\nline" / "x", 7);
+  fajl(fa / "\xff\xfe", 5);
+  fs::create_directory_symlink("ures", fa / "link");
+  osszeg += 4;
+  const std::uint64_t ritka = (std::uint64_t{5} << 30) + 123;
+  fajl(fa / "ritka", 0);
+  fs::resize_file(fa / "ritka", ritka);
+  osszeg += ritka;
+  constexpr int melyseg = 3000;
+  {
+    int fd = open(fa.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    for (int i = 0; i < melyseg; ++i) {
+      ASSERT_EQ(mkdirat(fd, "lanc", 0755), 0);
+      const int kovetkezo = openat(fd, "lanc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      close(fd);
+      fd = kovetkezo;
+      ASSERT_GE(fd, 0);
+    }
+    const int f = openat(fd, "mely", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_EQ(write(f, "0123456789A", 11), 11);
+    osszeg += 11;
+    close(f);
+    close(fd);
+  }
+
+  const futas leiras = futtat("", kimenetCso, {}, {}, {"--describe", fa.string()});
+  const std::string elol = fa.string() + "/";
+  const std::string nevben = ": name written with '?' for whitespace\n";
+  EXPECT_EQ(leiras.hiba, "fajlrendszer: " + elol + "a b" + nevben + "fajlrendszer: " + elol +
+                             "new\nline" + nevben + "fajlrendszer: " + elol + "ritka: size " +
+                             std::to_string(ritka) + " written modulo 2^32\n" +
+                             "fajlrendszer: " + elol + "tab\there" + nevben);
+  EXPECT_EQ(leiras.allapot, 0);
+  // Byte order within a directory, then each directory's section in the order of its record.
+  const std::string eleje =
+      "F a?b 10\nD lanc\nF link 4\nD new?line\nF ritka 1073741947\nF tab?here 3\nD ures\n"
+      "F \xff\xfe 5\n# lanc\nD lanc\n# new?line\nF x 7\n# ures\n# lanc\nD lanc\n# lanc\nD lanc\n";
+  EXPECT_EQ(leiras.ki.substr(0, eleje.size()), eleje);
+  EXPECT_EQ(futtat("", kimenetCso, {}, {}, {"-d", fa.string()}).ki, leiras.ki);
+
+  const futas jelentes = futtat(leiras.ki, kimenetCso, {}, {}, {"-"});
+  EXPECT_EQ(jelentes.hiba, "");
+  EXPECT_EQ(jelentes.allapot, 0);
+  std::size_t nyomok = 0;
+  for (std::size_t i = 0; (i = jelentes.ki.find("*****TESZT: ", i)) != std::string::npos; ++i) {
+    ++nyomok;
+  }
+  EXPECT_EQ(nyomok, 1 + 2 + melyseg);  // the root, new?line and ures, the chain
+  const auto teljes = static_cast<std::int32_t>(static_cast<std::uint32_t>(osszeg));
+  EXPECT_NE(jelentes.ki.find("\nFajlrendszer teljes merete (alkonyvtarakkal egyutt): " +
+                             std::to_string(teljes) + "\n"),
+            std::string::npos);
+  // GNU rm takes down a tree of any depth; the fixture's removal works by paths.
+  ASSERT_EQ(std::system(("rm -rf '" + fa.string() + "'").c_str()), 0);
+}
+
+// What keeps a directory from being described: it is not there, or not a directory, and nothing is
+// written; a directory below it cannot be read, and it is described as empty; the output cannot be
+// written. A directory on another file system is described as empty with -x.
+TEST_F(E2E, ValodiMappaHibai) {
+  const fs::path fa = _mappa / "fa";
+  fs::create_directories(fa / "titkos");
+  fs::create_directories(fa / "csatolt");
+  std::ofstream(fa / "titkos" / "z", std::ios::binary) << "z";
+  std::ofstream(fa / "csatolt" / "y", std::ios::binary) << "y";
+  const std::string nincs = (_mappa / "nincs").string(), fajl = (fa / "titkos" / "z").string();
+  struct hibaEset {
+    std::vector<std::string> elotte, argumentumok;
+    std::string ki, hiba;
+    int allapot;
+  };
+  std::vector<hibaEset> hibak = {
+      {{}, {"-d", nincs}, "", "fajlrendszer: " + nincs + ": No such file or directory\n", 1},
+      {{}, {"-d", fajl}, "", "fajlrendszer: " + fajl + ": Not a directory\n", 1},
+      {{}, {"-d", fa.string()}, "D csatolt\nD titkos\n# csatolt\nF y 1\n# titkos\nF z 1\n", "", 0},
+  };
+  // A file system mounted on `csatolt` in a mount namespace of the program's own.
+  const std::vector<std::string> csatolva = {
+      "unshare",  "-rm", "sh", "-c", "mount -t tmpfs none \"$0/csatolt\" && exec \"$@\"",
+      fa.string()};
+  const bool csatolhato = futtat("", kimenetCso, csatolva, {}, {"--version"}).allapot == 0;
+  if (csatolhato) {
+    hibak.push_back({csatolva,
+                     {"-x", "-d", fa.string()},
+                     "D csatolt\nD titkos\n# csatolt\n# titkos\nF z 1\n",
+                     "",
+                     0});
+    hibak.push_back({csatolva,
+                     {"-d", fa.string()},
+                     "D csatolt\nD titkos\n# csatolt\n# titkos\nF z 1\n",
+                     "",
+                     0});
+  }
+  for (const hibaEset& e : hibak) {
+    SCOPED_TRACE(testing::PrintToString(e.elotte) + testing::PrintToString(e.argumentumok));
+    const futas f = futtat("", kimenetCso, e.elotte, {}, e.argumentumok);
+    EXPECT_EQ(f.ki, e.ki);
+    EXPECT_EQ(f.hiba, e.hiba);
+    EXPECT_EQ(f.allapot, e.allapot);
+  }
+  // The superuser reads any directory, so the program runs as nobody where the test is root.
+  fs::permissions(fa / "titkos", fs::perms::none);
+  std::vector<std::string> senki;
+  if (geteuid() == 0) senki = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  const futas tiltott = futtat("", kimenetCso, senki, {}, {"-d", fa.string()});
+  EXPECT_EQ(tiltott.ki, "D csatolt\nD titkos\n# csatolt\nF y 1\n# titkos\n");
+  EXPECT_EQ(tiltott.hiba, "fajlrendszer: " + fa.string() + "/titkos: Permission denied\n");
+  EXPECT_EQ(tiltott.allapot, 1);
+  fs::permissions(fa / "titkos", fs::perms::owner_all);
+  const futas f = futtat("", kimenetZarva, {}, {}, {"-d", fa.string()});
+  EXPECT_EQ(f.hiba, "Nem sikerult irni a szabvanyos kimenetre\n");
+  EXPECT_EQ(f.allapot, 1);
+  if (!csatolhato) GTEST_SKIP() << "no mount namespace here for the file system that -x skips";
 }
 
 TEST_F(E2E, FifoMintFajl) {
