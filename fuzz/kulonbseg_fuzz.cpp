@@ -19,7 +19,7 @@ namespace {
 
 struct eredmeny {
   std::string fa;
-  betoltes b;
+  betoltesVege b;
   bool operator==(const eredmeny& e) const {
     return fa == e.fa && b.hogyan == e.b.hogyan && b.sor == e.b.sor;
   }
@@ -29,7 +29,7 @@ template <typename Betolto>
 eredmeny betolt(Betolto betolto) {
   kimenet ki;
   fajlrendszer fs(ki);
-  const betoltes b = betolto(fs);
+  const betoltesVege b = betolto(fs);
   return {fa(fs.fo()), b};
 }
 

@@ -36,7 +36,7 @@ arena::~arena() {
   }
 }
 
-void arena::ujSzakasz(std::size_t meret) {
+void arena::helyetCsinal(std::size_t meret) {
   const std::size_t kell = meret + tartalek;
   if (_legujabb == nullptr || static_cast<std::size_t>(_legujabb->vege - _teteje) < kell) {
     ujBlokk(kell);
@@ -51,8 +51,8 @@ void arena::ujSzakasz(std::size_t meret) {
 }
 
 void arena::ujBlokk(std::size_t kell) {
-  const std::size_t fej = felfele(sizeof(blokk), igazitas);
-  const std::size_t meret = std::max(_kovetkezo, felfele(fej + kell, lap));
+  const std::size_t kezdet = felfele(sizeof(blokk), igazitas);
+  const std::size_t meret = std::max(_kovetkezo, felfele(kezdet + kell, lap));
   void* p = ::operator new(meret);
   // Nothing in the block has been touched yet, which is when the page size can still be chosen.
   if (meret >= nagyLapos) {
@@ -63,7 +63,7 @@ void arena::ujBlokk(std::size_t kell) {
   }
   char* const regiTeteje = _teteje;
   _legujabb = new (p) blokk{_legujabb, static_cast<char*>(p) + meret};
-  _teteje = static_cast<char*>(p) + fej;
+  _teteje = static_cast<char*>(p) + kezdet;
   _vege = _teteje;
   if (regiTeteje != nullptr) {
     std::memset(regiTeteje, 0, sizeof(std::uint64_t));

@@ -36,7 +36,7 @@ class arena {
   // starts. Throws std::bad_alloc when memory runs out.
   void* uj(std::size_t meret) {
     if (static_cast<std::size_t>(_vege - _teteje) < meret + tartalek) [[unlikely]] {
-      ujSzakasz(meret);
+      helyetCsinal(meret);
     }
     char* p = _teteje;
     _teteje += meret;
@@ -65,12 +65,12 @@ class arena {
 
   // Makes room for `meret` bytes: faults in the next stretch of the newest block, or starts a new
   // block.
-  void ujSzakasz(std::size_t meret);
+  void helyetCsinal(std::size_t meret);
   void ujBlokk(std::size_t kell);
 
   blokk* _legujabb = nullptr;  // the newest block; each block links to the one before it
   char* _teteje = nullptr;     // the first free byte of the newest block
-  // How far allocations go before `ujSzakasz` is called again: the end of what has been faulted
+  // How far allocations go before `helyetCsinal` is called again: the end of what has been faulted
   // in.
   char* _vege = nullptr;
   bool _behozhato = true;  // whether the system faults memory in on request

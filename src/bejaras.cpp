@@ -31,10 +31,9 @@ static void nyomvonal(kimenet& ki, std::string_view nev, std::uint32_t osszeg) {
 
 namespace {
 
-// A stack that grows by blocks and never moves what it holds: a path ten million levels deep costs
-// its levels and little more. The blocks double from a page up to a megabyte, so that the walk of
-// a small tree takes its stack from the heap rather than mapping, faulting in and returning memory
-// of its own.
+// A stack that grows by blocks and never moves what it holds, so a path of any depth costs its
+// levels and little more. The blocks double from a page up to a megabyte: the stack of a small
+// tree's walk is a small allocation from the heap.
 template <typename T>
 class verem {
  public:

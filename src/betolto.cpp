@@ -21,7 +21,7 @@ void elokeres(const directory* d) {
 }
 
 // Builds the tree from the records of `be` into `fs`.
-betoltes beolvas(fajlrendszer& fs, rekordfolyam& be) {
+betoltesVege beolvas(fajlrendszer& fs, rekordfolyam& be) {
   // A directory is filled a whole level of the tree after it was created, long after its memory
   // has left the cache, so the one a few sections ahead is asked for early.
   constexpr std::size_t elorebb = 4;
@@ -45,12 +45,12 @@ betoltes beolvas(fajlrendszer& fs, rekordfolyam& be) {
         break;
     }
   }
-  if (be.olvasasiHiba() != 0) return {betoltes::olvasasiHiba, 0, be.olvasasiHiba()};
+  if (be.olvasasiHiba() != 0) return {betoltesVege::olvasasiHiba, 0, be.olvasasiHiba()};
   switch (be.vege()) {
     case lepes::csonka:
-      return {betoltes::csonka, be.utolsoSor()};
+      return {betoltesVege::csonka, be.utolsoSor()};
     case lepes::hibasMeret:
-      return {betoltes::hibasMeret, be.utolsoSor()};
+      return {betoltesVege::hibasMeret, be.utolsoSor()};
     default:
       return {};
   }
@@ -60,10 +60,10 @@ betoltes beolvas(fajlrendszer& fs, rekordfolyam& be) {
 // running out ends the process while the stream still stands: leaving it would wait for its
 // reading thread, which may be blocked on a pipe that never ends. Otherwise std::bad_alloc is
 // thrown.
-betoltes betolt(fajlrendszer& fs, olvaso be, std::size_t koteg, kimenet* ki) {
+betoltesVege betolt(fajlrendszer& fs, olvaso be, std::size_t kotegMeret, kimenet* ki) {
   std::function<void(std::uint64_t)> haladas;
   if (ki != nullptr) haladas = [ki](std::uint64_t olvasott) { ki->haladas(olvasott); };
-  rekordfolyam rekordok(std::move(be), koteg, std::move(haladas));
+  rekordfolyam rekordok(std::move(be), kotegMeret, std::move(haladas));
   try {
     return beolvas(fs, rekordok);
   } catch (const std::bad_alloc&) {
@@ -74,12 +74,12 @@ betoltes betolt(fajlrendszer& fs, olvaso be, std::size_t koteg, kimenet* ki) {
 
 }  // namespace
 
-betoltes betolt(fajlrendszer& fs, std::string_view adat, std::size_t koteg) {
-  return betolt(fs, olvaso(adat), koteg, nullptr);
+betoltesVege betolt(fajlrendszer& fs, std::string_view adat, std::size_t kotegMeret) {
+  return betolt(fs, olvaso(adat), kotegMeret, nullptr);
 }
 
-betoltes betolt(fajlrendszer& fs, int fd, std::size_t blokk, std::size_t koteg) {
-  return betolt(fs, olvaso(fd, blokk), koteg, nullptr);
+betoltesVege betolt(fajlrendszer& fs, int fd, std::size_t blokk, std::size_t kotegMeret) {
+  return betolt(fs, olvaso(fd, blokk), kotegMeret, nullptr);
 }
 
 void elfogyottAMemoria(kimenet& ki) {
@@ -108,21 +108,21 @@ void fajlrendszer::feltolt(const std::string& fname, honnan h) {
   } else if (fd = rendszer::megnyit(fname.c_str()); fd < 0) {
     ok = fname + ": " + std::strerror(errno);
   }
-  betoltes eredmeny{betoltes::olvasasiHiba};
+  betoltesVege eredmeny{betoltesVege::olvasasiHiba};
   if (fd >= 0) {
     _ki.haladasIndul(rendszer::fajlMerete(fd));
     eredmeny = betolt(*this, olvaso(fd, olvasasiBlokk), alapKoteg, &_ki);
     if (h == honnan::fajlbol) rendszer::bezar(fd);
   }
   switch (eredmeny.hogyan) {
-    case betoltes::teljes:
+    case betoltesVege::teljes:
       return;
-    case betoltes::hibasMeret:
-    case betoltes::csonka:
+    case betoltesVege::hibasMeret:
+    case betoltesVege::csonka:
       _ki.hiba("Hibas bejegyzes a(z) " + fname + " fajl " + std::to_string(eredmeny.sor) +
                ". soraban, a beolvasas itt megallt\n");
       return;
-    case betoltes::olvasasiHiba:
+    case betoltesVege::olvasasiHiba:
       _ki.ir("Problema van ");
       _ki.ir(fname);
       _ki.ir(" fajllal\n");

@@ -16,7 +16,7 @@ class fajlrendszer;
 class kimenet;
 
 // How a load ended; `sor` is the line of the record at which it stopped early.
-struct betoltes {
+struct betoltesVege {
   enum allapot {
     teljes,        // every record was read
     hibasMeret,    // a size had no digits or was out of range
@@ -36,8 +36,9 @@ struct betoltes {
 inline constexpr std::size_t olvasasiBlokk = 256 * 1024;
 
 // Loads the description held in `adat` into `fs`, which nothing has been loaded into, handing the
-// records between the threads in batches of `koteg` bytes. Throws std::bad_alloc when memory runs
-// out.
-betoltes betolt(fajlrendszer& fs, std::string_view adat, std::size_t koteg = alapKoteg);
+// records between the threads in batches of `kotegMeret` bytes. Throws std::bad_alloc when memory
+// runs out.
+betoltesVege betolt(fajlrendszer& fs, std::string_view adat, std::size_t kotegMeret = alapKoteg);
 // The same for the description read from `fd`, `blokk` bytes at a time.
-betoltes betolt(fajlrendszer& fs, int fd, std::size_t blokk, std::size_t koteg = alapKoteg);
+betoltesVege betolt(fajlrendszer& fs, int fd, std::size_t blokk,
+                    std::size_t kotegMeret = alapKoteg);

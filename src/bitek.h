@@ -104,10 +104,9 @@ constexpr std::int64_t elojelAlulrol(std::uint64_t u) {
   return static_cast<std::int64_t>(u >> 1) ^ -static_cast<std::int64_t>(u & 1);
 }
 
-// Copies 64 bytes as four loads and four stores of 16 bytes in vector registers, spelled out:
-// GCC turns a copy of a fixed size, even a loop of small ones, into a string instruction in some
-// places, which takes longer to start than the copy itself, and a load of millions of names then
-// takes about one and a half times as long.
+// Copies 64 bytes as four loads and four stores of 16 bytes in vector registers, spelled out: GCC
+// may turn a copy of a fixed size into a string instruction, which takes longer to start than so
+// short a copy.
 inline void masol64(char* hova, const char* honnan) {
   typedef char darab __attribute__((vector_size(16), aligned(1), may_alias));
   const darab a = *reinterpret_cast<const darab*>(honnan);
@@ -130,8 +129,7 @@ inline char* kovethetetlen(char* p) {
 // How far past the start of a name its storage may be read, and past the start of where it is
 // copied written: every place that holds names (the description read at hand, the batches of
 // records, the entries' arena) keeps that much room after them, so that a name of up to this
-// length is copied in one move of a fixed size. Names have every length, and a copy by size costs
-// a loop over millions of them more than the move.
+// length is copied in one move of a fixed size, with no branch on its length.
 inline constexpr std::size_t rovidNev = 64;
 
 // Copies the name of `n` bytes at `honnan` to `hova`, which both have `rovidNev` bytes of room from

@@ -18,29 +18,29 @@ namespace bitek {
 
 // The whitespace bytes among the 32 from `p`, one bit each.
 inline std::uint32_t feherek32(const char* p) {
-  std::uint32_t bitek = 0;
+  std::uint32_t maszk = 0;
   for (int i = 0; i < 2; ++i) {
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
     // 0x09 to 0x0D: what stays at most 4 once 9 is taken away, with wrap-around.
     const __m128i t = _mm_sub_epi8(b, _mm_set1_epi8('\t'));
     const __m128i u = _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')),
                                    _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(4)), t));
-    bitek |= static_cast<std::uint32_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(u)))
+    maszk |= static_cast<std::uint32_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(u)))
              << (16 * i);
   }
-  return bitek;
+  return maszk;
 }
 
 // The bytes up to blank (0x20) among the 32 from `p`, one bit each.
 inline std::uint32_t szokozIg32(const char* p) {
-  std::uint32_t bitek = 0;
+  std::uint32_t maszk = 0;
   for (int i = 0; i < 2; ++i) {
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
     const __m128i u = _mm_cmpeq_epi8(_mm_min_epu8(b, _mm_set1_epi8(' ')), b);
-    bitek |= static_cast<std::uint32_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(u)))
+    maszk |= static_cast<std::uint32_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(u)))
              << (16 * i);
   }
-  return bitek;
+  return maszk;
 }
 
 }  // namespace bitek
@@ -50,15 +50,15 @@ inline std::uint32_t szokozIg32(const char* p) {
 namespace bitek {
 
 inline std::uint32_t feherek32(const char* p) {
-  std::uint32_t bitek = 0;
-  for (int i = 0; i < 4; ++i) bitek |= feherek8(szo(p + 8 * i)) << (8 * i);
-  return bitek;
+  std::uint32_t maszk = 0;
+  for (int i = 0; i < 4; ++i) maszk |= feherek8(szo(p + 8 * i)) << (8 * i);
+  return maszk;
 }
 
 inline std::uint32_t szokozIg32(const char* p) {
-  std::uint32_t bitek = 0;
-  for (int i = 0; i < 4; ++i) bitek |= szokozIg8(szo(p + 8 * i)) << (8 * i);
-  return bitek;
+  std::uint32_t maszk = 0;
+  for (int i = 0; i < 4; ++i) maszk |= szokozIg8(szo(p + 8 * i)) << (8 * i);
+  return maszk;
 }
 
 }  // namespace bitek

@@ -110,8 +110,12 @@ class rekordIro {
     std::vector<const mappa*> lanc;
     for (; m->szulo != nullptr; m = m->szulo.get()) lanc.push_back(m);
     std::string s = _gyokerUt;
-    for (auto it = lanc.rbegin(); it != lanc.rend(); ++it) (s += '/') += (*it)->nev;
-    if (!nev.empty()) (s += '/') += nev;
+    const auto hozza = [&s](std::string_view resz) {
+      if (s.empty() || s.back() != '/') s += '/';
+      s += resz;
+    };
+    for (auto it = lanc.rbegin(); it != lanc.rend(); ++it) hozza((*it)->nev);
+    if (!nev.empty()) hozza(nev);
     return s;
   }
 

@@ -14,26 +14,26 @@ rekordfolyam::rekordfolyam(olvaso be, std::size_t kotegMeret,
   _p = _kotegek[0].adat.get();
   _hatar = _p + _kotegek[0].hossz;
   if (_kotegek[0].utolso) return;
-  _szabad.store(kotegek - 1, std::memory_order_relaxed);
+  _szabad.store(kotegSzam - 1, std::memory_order_relaxed);
   try {
-    _olvaso = std::thread([this] { olvasElore(); });
+    _szal = std::thread([this] { olvasElore(); });
   } catch (const std::exception&) {
     // No thread to be had: the caller reads each batch itself when it needs one.
   }
 }
 
 rekordfolyam::~rekordfolyam() {
-  if (!_olvaso.joinable()) return;
-  _szabad.fetch_add(nincsTobb);
+  if (!_szal.joinable()) return;
+  _szabad.fetch_add(lezarva);
   ebreszt();
-  _olvaso.join();
+  _szal.join();
 }
 
 int rekordfolyam::var(std::atomic<int>& szamlalo) {
   for (bool aludt = false;;) {
     const int n = szamlalo.load(std::memory_order_acquire);
-    const int kesz = n & ~nincsTobb;
-    if (kesz >= ebreszto || (kesz > 0 && !aludt) || (n & nincsTobb) != 0) return n;
+    const int kesz = n & ~lezarva;
+    if (kesz >= ebreszto || (kesz > 0 && !aludt) || (n & lezarva) != 0) return n;
     // The flag is part of the count, so that setting it wakes a thread asleep on the count.
     // A mutex and condition variable rather than the atomic's own wait, which in GCC 12's library
     // can miss a wake-up where the system has no futex (Windows).
@@ -55,16 +55,16 @@ void rekordfolyam::jelez(std::atomic<int>& szamlalo) {
 
 void rekordfolyam::olvasElore() {
   for (;;) {
-    if ((var(_szabad) & nincsTobb) != 0) return;
+    if ((var(_szabad) & lezarva) != 0) return;
     _szabad.fetch_sub(1, std::memory_order_relaxed);
     koteg& k = _kotegek[_kitoltendo];
-    _kitoltendo = (_kitoltendo + 1) % kotegek;
+    _kitoltendo = (_kitoltendo + 1) % kotegSzam;
     kotegbeIr(k);
     if (!k.utolso) {
       jelez(_teli);
       continue;
     }
-    _teli.fetch_add(1 + nincsTobb, std::memory_order_release);
+    _teli.fetch_add(1 + lezarva, std::memory_order_release);
     ebreszt();
     return;
   }
@@ -72,20 +72,20 @@ void rekordfolyam::olvasElore() {
 
 bool rekordfolyam::kovetkezoKoteg() {
   for (;;) {
-    if (_kotegek[_akt].utolso) {
+    if (_kotegek[_kezben].utolso) {
       if (_hiba) std::rethrow_exception(_hiba);
       return false;
     }
-    _akt = (_akt + 1) % kotegek;
-    if (_olvaso.joinable()) {
+    _kezben = (_kezben + 1) % kotegSzam;
+    if (_szal.joinable()) {
       jelez(_szabad);
       // The batch after one that is not the last is always filled, and the count then holds it.
       var(_teli);
       _teli.fetch_sub(1, std::memory_order_relaxed);
     } else {
-      kotegbeIr(_kotegek[_akt]);
+      kotegbeIr(_kotegek[_kezben]);
     }
-    const koteg& k = _kotegek[_akt];
+    const koteg& k = _kotegek[_kezben];
     _p = k.adat.get();
     _hatar = _p + k.hossz;
     if (_p != _hatar) return true;
@@ -93,9 +93,9 @@ bool rekordfolyam::kovetkezoKoteg() {
 }
 
 char* rekordfolyam::kodolt::ir(char* hova, const rekord& r) {
-  fejetIr(hova, r);
-  bitek::rovidMasol(hova + fej, r.nev.data(), r.nev.size());
-  return hova + fej + r.nev.size();
+  elotagotIr(hova, r);
+  bitek::rovidMasol(hova + elotag, r.nev.data(), r.nev.size());
+  return hova + elotag + r.nev.size();
 }
 
 // Nearly every record of a description passes here; the cursor, the record and the batch's end are
@@ -126,7 +126,7 @@ bool rekordfolyam::rekordotIr(koteg& k, lepes l) {
   }
   // A record says how long its name is in 32 bits; no entry could hold a longer one anyway.
   if (_rekord.nev.size() > UINT32_MAX) throw std::bad_alloc();
-  char* vege = kodolt::ir(k.vegere(kodolt::fej + _rekord.nev.size()), _rekord);
+  char* vege = kodolt::ir(k.vegere(kodolt::elotag + _rekord.nev.size()), _rekord);
   k.hossz = static_cast<std::size_t>(vege - k.adat.get());
   if (l == lepes::rekord) return true;
   _vege = l;
@@ -140,7 +140,7 @@ void rekordfolyam::kotegbeIr(koteg& k) {
     // Room for the records that fill the batch, unless one has a name longer than a line.
     constexpr std::size_t sorHossz = 4096;
     static_assert(bitek::rovidNev <= sorHossz);
-    k.vegere(_kotegMeret + kodolt::fej + sorHossz);
+    k.vegere(_kotegMeret + kodolt::elotag + sorHossz);
     for (;;) {
       // Whole records in the bytes at hand, which are nearly all of them, are read with the
       // cursor in registers.

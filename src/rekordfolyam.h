@@ -44,7 +44,7 @@ class rekordfolyam {
   // last one returned. Throws std::bad_alloc when reading ran out of memory.
   bool kovetkezo(rekord& r) {
     if (_p == _hatar && !kovetkezoKoteg()) return false;
-    _p = kodolt::olvas(_p, r);
+    _p = kodolt::bont(_p, r);
     return true;
   }
 
@@ -60,37 +60,37 @@ class rekordfolyam {
  private:
   // A record in a batch: its tag, its name's length and its size, then the name's bytes.
   struct kodolt {
-    static constexpr std::size_t fej = 1 + 4 + 4;
+    static constexpr std::size_t elotag = 1 + 4 + 4;
     static char* ir(char* hova, const rekord& r);
     // The same for a record whose name may be read `bitek::rovidNev` bytes from its start, into
     // a batch with that much room after the name.
     static char* irSzokasos(char* hova, const rekord& r) {
-      fejetIr(hova, r);
-      return bitek::nevetMasol(hova + fej, r.nev.data(), r.nev.size());
+      elotagotIr(hova, r);
+      return bitek::nevetMasol(hova + elotag, r.nev.data(), r.nev.size());
     }
-    static void fejetIr(char* hova, const rekord& r) {
+    static void elotagotIr(char* hova, const rekord& r) {
       const auto hossz = static_cast<std::uint32_t>(r.nev.size());
       hova[0] = r.tip;
       std::memcpy(hova + 1, &hossz, sizeof hossz);
       std::memcpy(hova + 5, &r.meret, sizeof r.meret);
     }
-    static const char* olvas(const char* p, rekord& r) {
+    static const char* bont(const char* p, rekord& r) {
       std::uint32_t hossz;
       r.tip = p[0];
       std::memcpy(&hossz, p + 1, sizeof hossz);
       std::memcpy(&r.meret, p + 5, sizeof r.meret);
-      r.nev = {p + fej, hossz};
-      return p + fej + hossz;
+      r.nev = {p + elotag, hossz};
+      return p + elotag + hossz;
     }
   };
 
   // Batches in flight: enough that each thread can run ahead of the other for a while.
-  static constexpr int kotegek = 16;
+  static constexpr int kotegSzam = 16;
   // A thread that waits is woken once this many batches are ready for it, or when no more will be.
   static constexpr int ebreszto = 4;
   // Added to a count of batches when no more will be ready: the last batch has been filled, or the
   // caller no longer wants any.
-  static constexpr int nincsTobb = 1 << 16;
+  static constexpr int lezarva = 1 << 16;
   struct koteg {
     std::unique_ptr<char[]> adat;
     std::size_t kapacitas = 0;
@@ -114,8 +114,8 @@ class rekordfolyam {
   bool rekordotIr(koteg& k, lepes l);
   void olvasElore();
   bool kovetkezoKoteg();
-  // Waits until `szamlalo` counts a batch or `nincsTobb`; a thread that has to block sleeps until
-  // `ebreszto` batches are ready or `nincsTobb` is added. Returns the count.
+  // Waits until `szamlalo` counts a batch or `lezarva`; a thread that has to block sleeps until
+  // `ebreszto` batches are ready or `lezarva` is added. Returns the count.
   int var(std::atomic<int>& szamlalo);
   // Counts one more batch ready in `szamlalo`, and wakes its waiter once there are enough.
   void jelez(std::atomic<int>& szamlalo);
@@ -132,7 +132,7 @@ class rekordfolyam {
   lepes _vege = lepes::elfogyott;
   std::exception_ptr _hiba;
 
-  alignas(64) koteg _kotegek[kotegek];
+  alignas(64) koteg _kotegek[kotegSzam];
   // Batches go round in order: the reader fills one when one is free, the caller takes one when
   // one is full. Without a reading thread the caller fills each batch itself. Each count is
   // written by both threads, so each has a cache line of its own.
@@ -140,10 +140,10 @@ class rekordfolyam {
   alignas(64) std::atomic<int> _teli = 0;    // batches filled and not yet taken
   std::mutex _alvo;                          // where a thread sleeps until a count changes
   std::condition_variable _ebredes;
-  std::thread _olvaso;
+  std::thread _szal;
 
   // The caller's position.
-  alignas(64) int _akt = 0;
+  alignas(64) int _kezben = 0;
   const char* _p = nullptr;
   const char* _hatar = nullptr;
 };

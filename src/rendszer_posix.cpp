@@ -55,15 +55,15 @@ bool szerkesztveKerdez(const char* kerdes, std::string& valasz) {
 #if defined(FAJLRENDSZER_LIBEDIT)
   // Loaded here rather than linked, so that a run that asks nothing at a terminal does not load the
   // line editor and the libraries it needs. Without it the question is read as from a file.
-  static const auto olvas = [] {
+  static const auto sorOlvaso = [] {
     void* konyvtar = ::dlopen(FAJLRENDSZER_LIBEDIT, RTLD_NOW | RTLD_LOCAL);
     return konyvtar == nullptr
                ? nullptr
                : reinterpret_cast<decltype(&::readline)>(::dlsym(konyvtar, "readline"));
   }();
-  if (olvas == nullptr) return false;
+  if (sorOlvaso == nullptr) return false;
   // Tab completes file names, which is the line editor's default.
-  char* sor = olvas(kerdes);
+  char* sor = sorOlvaso(kerdes);
   valasz = sor != nullptr ? sor : "";
   std::free(sor);
   return true;

@@ -26,7 +26,7 @@ using namespace std::string_view_literals;
 struct eset {
   std::string leiras;
   std::string fa;
-  betoltes::allapot hogyan = betoltes::teljes;
+  betoltesVege::allapot hogyan = betoltesVege::teljes;
   std::uint64_t sor = 0;
 };
 
@@ -72,30 +72,31 @@ const eset esetek[] = {
     {"D abc", "D:abc[]"},
     {"F x 12", "F:x=12"},
     // A size that cannot be read stops the load; the record still takes effect.
-    {"F x 4294967296 F y 1", "F:x=-1", betoltes::hibasMeret, 1},
-    {"F x -4294967296", "F:x=-1", betoltes::hibasMeret, 1},
-    {"F x 99999999999999999999999999 F y 1", "F:x=-1", betoltes::hibasMeret, 1},
-    {"F x abc F y 1", "F:x=0", betoltes::hibasMeret, 1},
-    {"F a 9\n\n  F x y", "F:a=9 F:x=0", betoltes::hibasMeret, 3},
-    {"F a 9 F x no-digits-here", "F:a=9 F:x=0", betoltes::hibasMeret, 1},
-    {"F x - 5", "F:x=0", betoltes::hibasMeret, 1},
-    {"F x -", "F:x=0", betoltes::hibasMeret, 1},
-    {"F x +", "F:x=0", betoltes::hibasMeret, 1},
+    {"F x 4294967296 F y 1", "F:x=-1", betoltesVege::hibasMeret, 1},
+    {"F x -4294967296", "F:x=-1", betoltesVege::hibasMeret, 1},
+    {"F x 99999999999999999999999999 F y 1", "F:x=-1", betoltesVege::hibasMeret, 1},
+    {"F x abc F y 1", "F:x=0", betoltesVege::hibasMeret, 1},
+    {"F a 9\n\n  F x y", "F:a=9 F:x=0", betoltesVege::hibasMeret, 3},
+    {"F a 9 F x no-digits-here", "F:a=9 F:x=0", betoltesVege::hibasMeret, 1},
+    {"F x - 5", "F:x=0", betoltesVege::hibasMeret, 1},
+    {"F x -", "F:x=0", betoltesVege::hibasMeret, 1},
+    {"F x +", "F:x=0", betoltesVege::hibasMeret, 1},
     // A record cut off by the end keeps what the buffers held: the previous name and size.
-    {"F a 7\nF b", "F:a=7 F:b=7", betoltes::csonka, 2},
-    {"F a 7\nF b  \n", "F:a=7 F:b=7", betoltes::csonka, 2},
-    {"F", "F:=0", betoltes::csonka, 1},
-    {"D a\nF", "D:a[] F:a=0", betoltes::csonka, 2},
-    {"D", "D:[]", betoltes::csonka, 1},
-    {"F a 3 D\n", "F:a=3 D:a[]", betoltes::csonka, 1},
-    {"D a\n#", "D:a[]", betoltes::csonka, 2},
-    {"D a # a\nD b\n\n#", "D:a[D:b[]]", betoltes::csonka, 4},
-    {"# sec\nF", "F:sec=0", betoltes::csonka, 2},
-    {"F a 7\n# s\nD", "F:a=7 D:s[]", betoltes::csonka, 3},
+    {"F a 7\nF b", "F:a=7 F:b=7", betoltesVege::csonka, 2},
+    {"F a 7\nF b  \n", "F:a=7 F:b=7", betoltesVege::csonka, 2},
+    {"F", "F:=0", betoltesVege::csonka, 1},
+    {"D a\nF", "D:a[] F:a=0", betoltesVege::csonka, 2},
+    {"D", "D:[]", betoltesVege::csonka, 1},
+    {"F a 3 D\n", "F:a=3 D:a[]", betoltesVege::csonka, 1},
+    {"D a\n#", "D:a[]", betoltesVege::csonka, 2},
+    {"D a # a\nD b\n\n#", "D:a[D:b[]]", betoltesVege::csonka, 4},
+    {"# sec\nF", "F:sec=0", betoltesVege::csonka, 2},
+    {"F a 7\n# s\nD", "F:a=7 D:s[]", betoltesVege::csonka, 3},
 };
 
 // Loads from memory, reading records ahead in batches of `koteg` bytes.
-std::string betoltve(std::string_view leiras, betoltes& eredmeny, std::size_t koteg = alapKoteg) {
+std::string betoltve(std::string_view leiras, betoltesVege& eredmeny,
+                     std::size_t koteg = alapKoteg) {
   kimenet ki;
   fajlrendszer fs(ki);
   eredmeny = betolt(fs, leiras, koteg);
@@ -103,7 +104,7 @@ std::string betoltve(std::string_view leiras, betoltes& eredmeny, std::size_t ko
 }
 
 // Loads through a file descriptor, `blokk` bytes at a time, in batches of as many bytes of records.
-std::string blokkonkent(const std::string& leiras, std::size_t blokk, betoltes& eredmeny) {
+std::string blokkonkent(const std::string& leiras, std::size_t blokk, betoltesVege& eredmeny) {
   ideiglenesFajl f(leiras);
   EXPECT_GE(f.fd(), 0);
   kimenet ki;
@@ -112,7 +113,7 @@ std::string blokkonkent(const std::string& leiras, std::size_t blokk, betoltes& 
   return fa(fs.fo());
 }
 
-std::string referenciaval(std::string_view leiras, betoltes& eredmeny) {
+std::string referenciaval(std::string_view leiras, betoltesVege& eredmeny) {
   kimenet ki;
   fajlrendszer fs(ki);
   eredmeny = referenciaBetoltes(fs, leiras);
@@ -122,7 +123,7 @@ std::string referenciaval(std::string_view leiras, betoltes& eredmeny) {
 TEST(Betoltes, Tablazat) {
   for (const eset& e : esetek) {
     SCOPED_TRACE(testing::PrintToString(e.leiras));
-    betoltes eredmeny;
+    betoltesVege eredmeny;
     // Batches of one byte hand each record over on its own, most of them from the second thread.
     for (const std::size_t koteg : {alapKoteg, std::size_t{1}, std::size_t{16}}) {
       EXPECT_EQ(betoltve(e.leiras, eredmeny, koteg), e.fa) << "batches of " << koteg;
@@ -164,7 +165,7 @@ TEST(Betoltes, OlvasasiHiba) {
   ASSERT_GE(mappa, 0);
   kimenet ki;
   fajlrendszer fs(ki);
-  EXPECT_EQ(betolt(fs, mappa, 16).hogyan, betoltes::olvasasiHiba);
+  EXPECT_EQ(betolt(fs, mappa, 16).hogyan, betoltesVege::olvasasiHiba);
   rendszer::bezar(mappa);
 #endif
 }
@@ -177,7 +178,7 @@ TEST(Betoltes, VeletlenLeirasokAReferenciaSzerint) {
     std::string leiras(gen() % 64, ' ');
     for (char& c : leiras) c = abc[gen() % abc.size()];
     SCOPED_TRACE(testing::PrintToString(leiras));
-    betoltes vart, kapott;
+    betoltesVege vart, kapott;
     const std::string referencia = referenciaval(leiras, vart);
     EXPECT_EQ(betoltve(leiras, kapott, 1 + gen() % 32), referencia);
     EXPECT_EQ(kapott.hogyan, vart.hogyan);
@@ -240,9 +241,9 @@ TEST(Betoltes, HosszuLeirasokAReferenciaSzerint) {
       }
       leiras += feher();
     }
-    betoltes vart, kapott;
+    betoltesVege vart, kapott;
     const std::string referencia = referenciaval(leiras, vart);
-    teljesek += vart.hogyan == betoltes::teljes;
+    teljesek += vart.hogyan == betoltesVege::teljes;
     EXPECT_EQ(betoltve(leiras, kapott), referencia);
     EXPECT_EQ(kapott.hogyan, vart.hogyan);
     EXPECT_EQ(kapott.sor, vart.sor);
@@ -280,9 +281,9 @@ TEST(Betoltes, RekordokAGyorsUtHataran) {
     }
   }
   leiras += "F vege x\nF utana 1\n";
-  betoltes vart, kapott;
+  betoltesVege vart, kapott;
   const std::string referencia = referenciaval(leiras, vart);
-  ASSERT_EQ(vart.hogyan, betoltes::hibasMeret);
+  ASSERT_EQ(vart.hogyan, betoltesVege::hibasMeret);
   EXPECT_EQ(betoltve(leiras, kapott), referencia);
   EXPECT_EQ(kapott.hogyan, vart.hogyan);
   EXPECT_EQ(kapott.sor, vart.sor);
@@ -297,7 +298,7 @@ TEST(Betoltes, HosszuNev) {
   const std::string hosszu(3 << 20, 'n');
   kimenet ki;
   fajlrendszer fs(ki);
-  ASSERT_EQ(betolt(fs, "F a 1 D " + hosszu + " F b 2").hogyan, betoltes::teljes);
+  ASSERT_EQ(betolt(fs, "F a 1 D " + hosszu + " F b 2").hogyan, betoltesVege::teljes);
   EXPECT_EQ(fa(fs.fo()), "F:a=1 D:" + hosszu + "[] F:b=2");
 }
 
@@ -309,7 +310,7 @@ TEST(Betoltes, MelyLanc) {
   leiras += "F f 3";
   kimenet ki;
   fajlrendszer fs(ki);
-  ASSERT_EQ(betolt(fs, leiras).hogyan, betoltes::teljes);
+  ASSERT_EQ(betolt(fs, leiras).hogyan, betoltesVege::teljes);
   EXPECT_EQ(fs.getTotalSize(), 3);
   std::string_view kimenet = ki.tartalom();
   EXPECT_EQ(std::count(kimenet.begin(), kimenet.end(), '*'), 5 * (melyseg + 1));
@@ -323,7 +324,7 @@ TEST(Betoltes, SzelesGyoker) {
   for (int i = 0; i < szelesseg; ++i) leiras += "F f" + std::to_string(i) + " 4295\n";
   kimenet ki;
   fajlrendszer fs(ki);
-  ASSERT_EQ(betolt(fs, leiras).hogyan, betoltes::teljes);
+  ASSERT_EQ(betolt(fs, leiras).hogyan, betoltesVege::teljes);
   // 4295 * 1000000 wraps modulo 2^32 to 32704.
   EXPECT_EQ(fs.getAktSize(), 32704);
   EXPECT_EQ(ki.tartalom(),

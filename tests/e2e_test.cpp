@@ -469,7 +469,7 @@ TEST_F(E2E, ValodiMappaHibai) {
   fs::permissions(fa / "titkos", fs::perms::none);
   std::vector<std::string> senki;
   if (geteuid() == 0) senki = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-  const futas tiltott = futtat("", kimenetCso, senki, {}, {"-d", fa.string()});
+  const futas tiltott = futtat("", kimenetCso, senki, {}, {"-d", fa.string() + "/"});
   EXPECT_EQ(tiltott.ki, "D csatolt\nD titkos\n# csatolt\nF y 1\n# titkos\n");
   EXPECT_EQ(tiltott.hiba, "fajlrendszer: " + fa.string() + "/titkos: Permission denied\n");
   EXPECT_EQ(tiltott.allapot, 1);

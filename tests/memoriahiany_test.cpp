@@ -132,7 +132,7 @@ TEST(Memoriahiany, BejarasUtanaIsUgyanaz) {
   }
   kimenet ki;
   fajlrendszer c(ki);
-  ASSERT_EQ(betolt(c, l).hogyan, betoltes::teljes);
+  ASSERT_EQ(betolt(c, l).hogyan, betoltesVege::teljes);
   kimenet vart;
   elront(-1, false);
   ASSERT_EQ(c.fo().getTotalSize(vart), 3001);

@@ -10,7 +10,7 @@
 
 static_assert(sizeof(unsigned) == sizeof(std::uint32_t));
 
-betoltes referenciaBetoltes(fajlrendszer& fs, std::string_view adat) {
+betoltesVege referenciaBetoltes(fajlrendszer& fs, std::string_view adat) {
   std::istringstream is{std::string(adat)};
   char c;
   std::string nev;
@@ -20,14 +20,14 @@ betoltes referenciaBetoltes(fajlrendszer& fs, std::string_view adat) {
   while (is >> c) {
     // Where the load stopped: the line on which the record's tag stands.
     const auto hol = static_cast<std::ptrdiff_t>(is.tellg()) - 1;
-    const auto megallt = [&](betoltes::allapot vege) {
-      return betoltes{
+    const auto megallt = [&](betoltesVege::allapot vege) {
+      return betoltesVege{
           vege, 1 + static_cast<std::uint64_t>(std::count(adat.begin(), adat.begin() + hol, '\n'))};
     };
     if (c == 'D') {
       is >> nev;
       varo.push(fs.ujKonyvtar(*akt, nev));
-      if (!is) return megallt(betoltes::csonka);
+      if (!is) return megallt(betoltesVege::csonka);
     } else if (c == 'F') {
       is >> nev;
       // Skipping whitespace first tells a size cut off by the end from one that is malformed;
@@ -35,15 +35,15 @@ betoltes referenciaBetoltes(fajlrendszer& fs, std::string_view adat) {
       const bool nincsMeret = !is || (is >> std::ws).eof();
       is >> meret;
       fs.ujFajl(*akt, nev, meret);
-      if (nincsMeret) return megallt(betoltes::csonka);
-      if (!is) return megallt(betoltes::hibasMeret);
+      if (nincsMeret) return megallt(betoltesVege::csonka);
+      if (!is) return megallt(betoltesVege::hibasMeret);
     } else if (c == '#') {
       is >> nev;
       if (!varo.empty()) {
         akt = varo.front();
         varo.pop();
       }
-      if (!is) return megallt(betoltes::csonka);
+      if (!is) return megallt(betoltesVege::csonka);
     }
   }
   return {};

@@ -10,7 +10,7 @@
 
 // Loads `adat` into the empty `fs` the straightforward way: formatted extraction of a character,
 // a string and an unsigned integer from an input stream, record by record.
-betoltes referenciaBetoltes(fajlrendszer& fs, std::string_view adat);
+betoltesVege referenciaBetoltes(fajlrendszer& fs, std::string_view adat);
 
 // The contents of `d` as one line: "D:name[...]" for a directory, "F:name=size" for a file, blank
 // separated, sizes signed. Bytes that could make the dump ambiguous, or that do not print, appear

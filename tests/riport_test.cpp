@@ -156,7 +156,7 @@ TEST(Riport, NevekMindenHosszal) {
   {
     kimenet ki(f.fd(), false);
     fajlrendszer fs(ki);
-    ASSERT_EQ(betolt(fs, leiras).hogyan, betoltes::teljes);
+    ASSERT_EQ(betolt(fs, leiras).hogyan, betoltesVege::teljes);
     fs.listazAkt();
     fs.getTotalSize();
     ASSERT_TRUE(ki.urit());
@@ -201,7 +201,7 @@ TEST(Riport, BejarasAReferenciaSzerint) {
     }
     kimenet ki;
     fajlrendszer fs(ki);
-    ASSERT_EQ(betolt(fs, leiras).hogyan, betoltes::teljes);
+    ASSERT_EQ(betolt(fs, leiras).hogyan, betoltesVege::teljes);
     fs.getTotalSize();
     EXPECT_TRUE(ki.tartalom() == nyomkovetes(fs.fo()));
   }
@@ -217,7 +217,7 @@ TEST(Riport, KetSzalEgyszerre) {
   for (int i = 0; i < 2000; ++i) leiras += "# d" + std::to_string(i) + " D e # e F g 1 ";
   kimenet ki;
   fajlrendszer fs(ki);
-  ASSERT_EQ(betolt(fs, leiras).hogyan, betoltes::teljes);
+  ASSERT_EQ(betolt(fs, leiras).hogyan, betoltesVege::teljes);
   const auto kerdez = [&fs](kimenet& k) {
     fs.fo().listaz(k);
     fs.fo().getMeret(k);
