@@ -136,6 +136,16 @@ class E2E : public testing::Test {
 };
 
 const std::string peldaKimenet = olvas(fs::path(FIXTURES) / "example.out");
+
+// A description of 3 MB: many times the output's buffer, and many of the reader's blocks.
+const std::string& nagyLeiras() {
+  static const std::string nagy = [] {
+    std::string s;
+    while (s.size() < 3'000'000) s += "F fajl 12345\n";
+    return s;
+  }();
+  return nagy;
+}
 const std::string pelda = std::string(EXAMPLES) + "/tree.txt";
 
 TEST_F(E2E, APeldaLeiras) {
@@ -324,10 +334,12 @@ TEST_F(E2E, NemMegnyithatoNevek) {
   ASSERT_EQ(chmod(tiltott.c_str(), 0), 0);
   struct nevOka {
     std::string nev, ok;
+    std::string be = {};  // the answer, where it is not the name and a line end
   };
   std::vector<nevOka> nevek = {
       {"nincs-ilyen-fajl.txt", "nincs-ilyen-fajl.txt: No such file or directory"},
       {"", "no file name was given"},
+      {"", "no file name was given", " \n\t"},
       {mappa, mappa + ": Is a directory"},
       {pelda + "\0x"s, pelda + "\0x"s + ": a file name cannot hold a NUL byte"},
   };
@@ -335,18 +347,11 @@ TEST_F(E2E, NemMegnyithatoNevek) {
   if (geteuid() != 0) nevek.push_back({tiltott, tiltott + ": Permission denied"});
   for (const nevOka& e : nevek) {
     SCOPED_TRACE(testing::PrintToString(e.nev));
-    const futas f = futtat(e.nev + "\n");
+    const futas f = futtat(e.be.empty() && !e.nev.empty() ? e.nev + "\n" : e.be);
     EXPECT_EQ(f.ki, fejlec + "Problema van " + e.nev + " fajllal\n");
     EXPECT_EQ(f.hiba, "fajlrendszer: " + e.ok + "\n");
     EXPECT_EQ(f.allapot, 1);
   }
-}
-
-TEST_F(E2E, UresBemenet) {
-  const futas f = futtat("");
-  EXPECT_EQ(f.ki, fejlec + "Problema van  fajllal\n");
-  EXPECT_EQ(f.hiba, "fajlrendszer: no file name was given\n");
-  EXPECT_EQ(f.allapot, 1);
 }
 
 // A real directory described and loaded back: names that the format cannot hold, a symbolic link,
@@ -495,8 +500,7 @@ TEST_F(E2E, IrasiHibak) {
   const std::string uzenet = "Nem sikerult irni a szabvanyos kimenetre\n";
   const int tele = open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(tele, 0);
-  std::string nagy;
-  while (nagy.size() < 3'000'000) nagy += "F fajl 12345\n";
+  const std::string& nagy = nagyLeiras();
   // An answer, and what standard error says before the failed write.
   const std::pair<std::string, std::string> valaszok[] = {
       {pelda + "\n", ""},
@@ -514,33 +518,53 @@ TEST_F(E2E, IrasiHibak) {
   close(tele);
 }
 
-// A file that fails to read, at once or part way, is never reported in part.
+// A description that fails to read, at once or part way, from a file or from standard input, is
+// never reported in part.
 TEST_F(E2E, OlvasasiHibak) {
-  std::string nagy;
-  while (nagy.size() < 3'000'000) nagy += "F fajl 12345\n";
-  const std::string nev = leiras(nagy);
-  for (const char* utan : {"0", "10", "1500000"}) {
-    SCOPED_TRACE(utan);
-    const futas f = futtat(nev + "\n", kimenetCso, {},
-                           {"LD_PRELOAD="s + OLVASASI_HIBA, "OLVASASI_HIBA_UTAN="s + utan,
-                            "ASAN_OPTIONS=verify_asan_link_order=0"});
-    EXPECT_EQ(f.ki, fejlec + "Problema van " + nev + " fajllal\n");
-    EXPECT_EQ(f.hiba, "fajlrendszer: " + nev + ": Input/output error\n");
+  const std::string nev = leiras(nagyLeiras());
+  const struct {
+    std::string be, nev;
+    std::vector<std::string> argumentumok, kornyezet;
+  } hibak[] = {
+      {nev + "\n", nev, {}, {"OLVASASI_HIBA_UTAN=0"}},
+      {nev + "\n", nev, {}, {"OLVASASI_HIBA_UTAN=10"}},
+      {nev + "\n", nev, {}, {"OLVASASI_HIBA_UTAN=1500000"}},
+      {nagyLeiras(), "-", {"-"}, {"OLVASASI_HIBA_UTAN=100000", "OLVASASI_HIBA_BEMENET=1"}},
+  };
+  for (const auto& e : hibak) {
+    SCOPED_TRACE(testing::PrintToString(e.kornyezet));
+    std::vector<std::string> kornyezet = e.kornyezet;
+    kornyezet.push_back("LD_PRELOAD="s + OLVASASI_HIBA);
+    kornyezet.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    const futas f = futtat(e.be, kimenetCso, {}, kornyezet, e.argumentumok);
+    EXPECT_EQ(f.ki, fejlec + "Problema van " + e.nev + " fajllal\n");
+    EXPECT_EQ(f.hiba, "fajlrendszer: " + e.nev + ": Input/output error\n");
     EXPECT_EQ(f.allapot, 1);
   }
 }
 
-// Standard input named by `-` fails to read as a file does.
-TEST_F(E2E, BemenetOlvasasiHibaja) {
-  std::string nagy;
-  while (nagy.size() < 3'000'000) nagy += "F fajl 12345\n";
-  const futas f = futtat(nagy, kimenetCso, {},
-                         {"LD_PRELOAD="s + OLVASASI_HIBA, "OLVASASI_HIBA_UTAN=100000",
-                          "OLVASASI_HIBA_BEMENET=1", "ASAN_OPTIONS=verify_asan_link_order=0"},
-                         {"-"});
-  EXPECT_EQ(f.ki, fejlec + "Problema van - fajllal\n");
-  EXPECT_EQ(f.hiba, "fajlrendszer: -: Input/output error\n");
-  EXPECT_EQ(f.allapot, 1);
+// When the reader of the output goes away, the broken-pipe signal ends the program, as it ends the
+// system's tools; where the signal is ignored, the failed write is said and the status is 1.
+TEST_F(E2E, KimenetOlvasojaElmegy) {
+  const std::string nev = leiras(nagyLeiras());
+  const struct {
+    const char* jelzes;
+    int allapot;
+    std::string hiba;
+  } hibak[] = {
+      {"--default-signal=PIPE", 128 + SIGPIPE, ""},
+      {"--ignore-signal=PIPE", 1, "Nem sikerult irni a szabvanyos kimenetre\n"},
+  };
+  for (const auto& e : hibak) {
+    SCOPED_TRACE(e.jelzes);
+    int cso[2];
+    ASSERT_EQ(pipe2(cso, O_CLOEXEC), 0);
+    close(cso[0]);
+    const futas f = futtat("", cso[1], {"env", e.jelzes}, {}, {nev});
+    close(cso[1]);
+    EXPECT_EQ(f.allapot, e.allapot);
+    EXPECT_EQ(f.hiba, e.hiba);
+  }
 }
 
 // Out of memory while loading: a message and status 1, not an abort.
@@ -609,7 +633,8 @@ struct terminalFutas {
   int allapot = -1;
 };
 terminalFutas terminalon(const std::string& gepeles, std::vector<std::string> kornyezet = {},
-                         int kimenetFd = -1, const std::vector<std::string>& argumentumok = {}) {
+                         int kimenetFd = -1, const std::vector<std::string>& argumentumok = {},
+                         int bemenetFd = -1) {
   terminalFutas t;
   winsize meret{};
   meret.ws_row = 50;
@@ -619,6 +644,7 @@ terminalFutas terminalon(const std::string& gepeles, std::vector<std::string> ko
   EXPECT_GE(pid, 0);
   if (pid == 0) {
     if (kimenetFd >= 0) dup2(kimenetFd, 1);
+    if (bemenetFd >= 0) dup2(bemenetFd, 0);
     for (const std::string& k : kornyezet) putenv(const_cast<char*>(k.c_str()));
     std::vector<char*> argv = {const_cast<char*>(PROGRAM)};
     for (const std::string& a : argumentumok) argv.push_back(const_cast<char*>(a.c_str()));
@@ -708,8 +734,7 @@ TEST_F(E2E, TerminalSzerkesztes) {
 // and erased before the report, so that without its drawing and erasing the terminal shows what it
 // shows without it. Never where standard error is not a terminal.
 TEST_F(E2E, Haladas) {
-  std::string nagy;
-  while (nagy.size() < 3'000'000) nagy += "F fajl 12345\n";
+  const std::string& nagy = nagyLeiras();
   const std::string nev = leiras(nagy);
   const std::string csobe = futtat(nev + "\n").ki;
   const std::string jelentes = csobe.substr(csobe.find(kerdes) + kerdes.size());
@@ -745,6 +770,35 @@ TEST_F(E2E, Haladas) {
 
   const futas f = futtat(nev + "\n", kimenetCso, {}, {azonnal});
   EXPECT_EQ(f.hiba, "");
+}
+
+// A description from a pipe has no size to show a share of: the progress line gives the bytes
+// read alone, and is erased before the report.
+TEST_F(E2E, HaladasCsobol) {
+  int be[2], ki[2];
+  ASSERT_EQ(pipe2(be, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(ki, O_CLOEXEC), 0);
+  std::thread iro([&] {
+    (void)!write(be[1], nagyLeiras().data(), nagyLeiras().size());
+    close(be[1]);
+  });
+  std::string jelentes;
+  std::thread olvaso([&] {
+    char puffer[65536];
+    for (ssize_t n; (n = read(ki[0], puffer, sizeof puffer)) > 0;)
+      jelentes.append(puffer, static_cast<std::size_t>(n));
+  });
+  const terminalFutas t = terminalon("", {"FAJLRENDSZER_PROGRESS_DELAY=0"}, ki[1], {"-"}, be[0]);
+  close(ki[1]);
+  close(be[0]);
+  iro.join();
+  olvaso.join();
+  close(ki[0]);
+  EXPECT_EQ(t.allapot, 0);
+  EXPECT_EQ(t.tobbi.substr(0, 13), "\0337Beolvasva: ");
+  EXPECT_EQ(t.tobbi.find(" MB / "), std::string::npos);
+  EXPECT_EQ(t.tobbi.substr(t.tobbi.size() - 5), "\0338\033[K");
+  EXPECT_EQ(jelentes, futtat(nagyLeiras(), kimenetCso, {}, {}, {"-"}).ki);
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // flush leaves everything before it written, and a failed write fails the flushes after it.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ideiglenes.h"
 #include "kimenet.h"
@@ -62,6 +65,40 @@ TEST(Kimenet, IrasiHiba) {
     EXPECT_FALSE(ki.urit());
   }
   rendszer::bezar(csakOlvashato);
+}
+
+// Numbers in the output: every power of ten and its neighbours, the ends of both ranges, and a
+// million values of every magnitude, against the standard library; nothing is written past the room
+// the callers keep.
+TEST(Kimenet, Szamok) {
+  std::vector<std::uint32_t> ertekek = {0, UINT32_MAX, INT32_MAX, 1u << 31};
+  for (std::uint64_t t = 1; t <= UINT32_MAX; t *= 10) {
+    for (const std::uint64_t e : {t - 1, t, t + 1})
+      ertekek.push_back(static_cast<std::uint32_t>(e));
+  }
+  std::uint64_t x = 88172645463325252;
+  for (int i = 0; i < 1'000'000; ++i) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    ertekek.push_back(static_cast<std::uint32_t>(x) >> (x >> 59));
+  }
+  for (const std::uint32_t u : ertekek) {
+    char vart[16], kapott[16];
+    std::memset(kapott, '#', sizeof kapott);
+    const std::string_view v(
+        vart, static_cast<std::size_t>(std::to_chars(vart, vart + 16, u).ptr - vart));
+    char* vege = kimenet::elojelNelkul(kapott, u);
+    ASSERT_EQ(std::string_view(kapott, static_cast<std::size_t>(vege - kapott)), v) << u;
+    ASSERT_EQ(kapott[10], '#') << u;
+    const auto n = static_cast<std::int32_t>(u);
+    std::memset(kapott, '#', sizeof kapott);
+    const std::string_view w(
+        vart, static_cast<std::size_t>(std::to_chars(vart, vart + 16, n).ptr - vart));
+    vege = kimenet::elojeles(kapott, n);
+    ASSERT_EQ(std::string_view(kapott, static_cast<std::size_t>(vege - kapott)), w) << n;
+    ASSERT_EQ(kapott[11], '#') << n;
+  }
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 // The three reports of a directory, byte for byte, over trees loaded from small descriptions.
 #include <gtest/gtest.h>
-#include <charconv>
-#include <cstring>
 #include <random>
 #include <string>
 #include <thread>
@@ -55,20 +53,24 @@ const eset esetek[] = {
      15},
 };
 
+// Each report in turn over one load, each compared with what it added to the output.
 TEST(Riport, Tablazat) {
   for (const eset& e : esetek) {
     SCOPED_TRACE(e.leiras);
-    kimenet listazas, statisztika, nyomkovetes;
-    fajlrendszer fs1(listazas), fs2(statisztika), fs3(nyomkovetes);
-    betolt(fs1, e.leiras);
-    betolt(fs2, e.leiras);
-    betolt(fs3, e.leiras);
-    fs1.listazAkt();
-    EXPECT_EQ(listazas.tartalom(), e.listazas);
-    EXPECT_EQ(fs2.getAktSize(), e.aktMeret);
-    EXPECT_EQ(statisztika.tartalom(), e.statisztika);
-    EXPECT_EQ(fs3.getTotalSize(), e.teljesMeret);
-    EXPECT_EQ(nyomkovetes.tartalom(), e.nyomkovetes);
+    kimenet ki;
+    fajlrendszer fs(ki);
+    betolt(fs, e.leiras);
+    auto ujabban = [&ki, eddig = std::size_t{0}]() mutable {
+      const std::string_view uj = ki.tartalom().substr(eddig);
+      eddig = ki.tartalom().size();
+      return std::string(uj);
+    };
+    fs.listazAkt();
+    EXPECT_EQ(ujabban(), e.listazas);
+    EXPECT_EQ(fs.getAktSize(), e.aktMeret);
+    EXPECT_EQ(ujabban(), e.statisztika);
+    EXPECT_EQ(fs.getTotalSize(), e.teljesMeret);
+    EXPECT_EQ(ujabban(), e.nyomkovetes);
   }
 }
 
@@ -91,40 +93,6 @@ TEST(Riport, NevekBajtonkent) {
   EXPECT_EQ(fs.fo().tartalma().begin()->getNev(), "\xff\x01\0x"s);
   fs.listazAkt();
   EXPECT_EQ(ki.tartalom(), "Directory neve: \\\nTartalma:\nF \xff\x01\0x\t1\n"s);
-}
-
-// Numbers in reports: every power of ten and its neighbours, the ends of both ranges, and a million
-// values of every magnitude, against the standard library; nothing is written past the room the
-// callers keep.
-TEST(Riport, Szamok) {
-  std::vector<std::uint32_t> ertekek = {0, UINT32_MAX, INT32_MAX, 1u << 31};
-  for (std::uint64_t t = 1; t <= UINT32_MAX; t *= 10) {
-    for (const std::uint64_t e : {t - 1, t, t + 1})
-      ertekek.push_back(static_cast<std::uint32_t>(e));
-  }
-  std::uint64_t x = 88172645463325252;
-  for (int i = 0; i < 1'000'000; ++i) {
-    x ^= x << 13;
-    x ^= x >> 7;
-    x ^= x << 17;
-    ertekek.push_back(static_cast<std::uint32_t>(x) >> (x >> 59));
-  }
-  for (const std::uint32_t u : ertekek) {
-    char vart[16], kapott[16];
-    std::memset(kapott, '#', sizeof kapott);
-    const std::string_view v(
-        vart, static_cast<std::size_t>(std::to_chars(vart, vart + 16, u).ptr - vart));
-    char* vege = kimenet::elojelNelkul(kapott, u);
-    ASSERT_EQ(std::string_view(kapott, static_cast<std::size_t>(vege - kapott)), v) << u;
-    ASSERT_EQ(kapott[10], '#') << u;
-    const auto n = static_cast<std::int32_t>(u);
-    std::memset(kapott, '#', sizeof kapott);
-    const std::string_view w(
-        vart, static_cast<std::size_t>(std::to_chars(vart, vart + 16, n).ptr - vart));
-    vege = kimenet::elojeles(kapott, n);
-    ASSERT_EQ(std::string_view(kapott, static_cast<std::size_t>(vege - kapott)), w) << n;
-    ASSERT_EQ(kapott[11], '#') << n;
-  }
 }
 
 // Names of every length up to well past the short ones that lines copy in one move, in enough
