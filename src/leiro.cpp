@@ -27,15 +27,23 @@ namespace {
 
 // A directory pending or the ancestor of one.
 struct mappa {
-  std::shared_ptr<const mappa> szulo;  // none for the root
-  std::string nev;                     // as the system names it
+  std::shared_ptr<mappa> szulo;  // none for the root
+  std::string nev;               // as the system names it
+
+  // Releases the ancestors that no other directory needs one after another: released from each
+  // other's destructors, a chain of them would take the stack as deep as the tree.
+  ~mappa() {
+    for (std::shared_ptr<mappa> p = std::move(szulo); p != nullptr && p.use_count() == 1;) {
+      p = std::move(p->szulo);
+    }
+  }
 };
 
 // Directories kept open, the one used least recently replaced first. The root stays open for the
 // whole walk.
 class nyitottak {
  public:
-  nyitottak(std::shared_ptr<const mappa> gyoker, int fd) : _gyoker(std::move(gyoker)), _fd(fd) {}
+  nyitottak(std::shared_ptr<mappa> gyoker, int fd) : _gyoker(std::move(gyoker)), _fd(fd) {}
   nyitottak(const nyitottak&) = delete;
   nyitottak& operator=(const nyitottak&) = delete;
   ~nyitottak() {
@@ -47,10 +55,10 @@ class nyitottak {
 
   // The descriptor of `m`, opened from the nearest ancestor that is open; -1 with the reason in
   // errno when it cannot be opened.
-  int nyit(const std::shared_ptr<const mappa>& m) {
-    std::vector<const std::shared_ptr<const mappa>*> lefele;
+  int nyit(const std::shared_ptr<mappa>& m) {
+    std::vector<const std::shared_ptr<mappa>*> lefele;
     int fd = -1;
-    for (const std::shared_ptr<const mappa>* itt = &m;; itt = &(*itt)->szulo) {
+    for (const std::shared_ptr<mappa>* itt = &m;; itt = &(*itt)->szulo) {
       fd = keres(itt->get());
       if (fd >= 0) break;
       lefele.push_back(itt);
@@ -65,7 +73,7 @@ class nyitottak {
 
  private:
   struct hely {
-    std::shared_ptr<const mappa> m;
+    std::shared_ptr<mappa> m;
     int fd = -1;
     std::uint64_t hasznalva = 0;
   };
@@ -80,7 +88,7 @@ class nyitottak {
     }
     return -1;
   }
-  void megjegyez(const std::shared_ptr<const mappa>& m, int fd) {
+  void megjegyez(const std::shared_ptr<mappa>& m, int fd) {
     hely& h = *std::min_element(_helyek.begin(), _helyek.end(), [](const hely& a, const hely& b) {
       return a.hasznalva < b.hasznalva;
     });
@@ -88,7 +96,7 @@ class nyitottak {
     h = {m, fd, ++_ora};
   }
 
-  std::shared_ptr<const mappa> _gyoker;
+  std::shared_ptr<mappa> _gyoker;
   int _fd;
   std::array<hely, 32> _helyek;
   std::uint64_t _ora = 0;
@@ -97,7 +105,7 @@ class nyitottak {
 // A directory whose section is still to be written: its node, or none where its entries are not
 // read (it lies on another file system).
 struct fuggo {
-  std::shared_ptr<const mappa> m;
+  std::shared_ptr<mappa> m;
   std::string irtNev;  // its name as written in its `D` record
 };
 
@@ -135,8 +143,8 @@ class rekordIro {
       uzen(ut(hol, nev), "name written with '?' for whitespace");
       std::replace_if(irt.begin(), irt.end(), feher, '?');
     }
-    const char fej[2] = {tip, ' '};
-    _ki.ir({fej, 2});
+    const char eleje[2] = {tip, ' '};
+    _ki.ir({eleje, 2});
     _ki.ir(irt);
     if (tip == 'F') {
       if (meret > UINT32_MAX) {
@@ -164,24 +172,24 @@ class rekordIro {
 }  // namespace
 
 int leir(const std::string& utvonal, bool egyFajlrendszer, kimenet& ki) {
-  rekordIro l(utvonal, ki);
+  rekordIro iro(utvonal, ki);
   if (utvonal.find('\0') != std::string::npos) {
-    l.uzen(utvonal, "a file name cannot hold a NUL byte");
+    iro.uzen(utvonal, "a file name cannot hold a NUL byte");
     return 1;
   }
   const int gyokerFd = rendszer::konyvtaratNyit(rendszer::nincsSzulo, utvonal.c_str());
   if (gyokerFd < 0) {
-    l.hibas(utvonal, errno);
+    iro.hibas(utvonal, errno);
     return 1;
   }
   const std::uint64_t eszkoz = rendszer::konyvtarEszkoze(gyokerFd);
-  auto gyoker = std::make_shared<const mappa>();
+  auto gyoker = std::make_shared<mappa>();
   nyitottak nyitva(gyoker, gyokerFd);
   std::deque<fuggo> varo;
   std::vector<rendszer::konyvtarElem> elemek;
   std::vector<std::string> eltuntek;
   // The root's entries come first, with no record before them.
-  std::shared_ptr<const mappa> akt = gyoker;
+  std::shared_ptr<mappa> akt = gyoker;
   for (;;) {
     if (akt != nullptr) {
       elemek.clear();
@@ -190,21 +198,21 @@ int leir(const std::string& utvonal, bool egyFajlrendszer, kimenet& ki) {
       const int hiba =
           fd < 0 ? errno : rendszer::konyvtaratOlvas(fd, egyFajlrendszer, elemek, eltuntek);
       for (const std::string& nev : eltuntek)
-        l.uzen(l.ut(akt.get(), nev), "vanished while it was read");
+        iro.uzen(iro.ut(akt.get(), nev), "vanished while it was read");
       if (hiba != 0) {
-        l.hibas(l.ut(akt.get(), {}), hiba);
+        iro.hibas(iro.ut(akt.get(), {}), hiba);
         elemek.clear();
       }
       std::sort(elemek.begin(), elemek.end(),
                 [](const auto& a, const auto& b) { return a.nev < b.nev; });
       for (rendszer::konyvtarElem& e : elemek) {
         if (!e.konyvtar) {
-          l.rekord('F', akt.get(), e.nev, e.meret);
+          iro.rekord('F', akt.get(), e.nev, e.meret);
           continue;
         }
-        fuggo f{nullptr, l.rekord('D', akt.get(), e.nev)};
+        fuggo f{nullptr, iro.rekord('D', akt.get(), e.nev)};
         if (!egyFajlrendszer || e.eszkoz == eszkoz) {
-          f.m = std::make_shared<const mappa>(mappa{akt, std::move(e.nev)});
+          f.m = std::make_shared<mappa>(mappa{akt, std::move(e.nev)});
         }
         varo.push_back(std::move(f));
       }
@@ -218,5 +226,5 @@ int leir(const std::string& utvonal, bool egyFajlrendszer, kimenet& ki) {
     ki.sorvege();
     akt = std::move(f.m);
   }
-  return l.allapot();
+  return iro.allapot();
 }

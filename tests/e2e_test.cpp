@@ -356,7 +356,7 @@ TEST_F(E2E, NemMegnyithatoNevek) {
 
 // A real directory described and loaded back: names that the format cannot hold, a symbolic link,
 // an empty directory, a sparse file of more than 4 GiB and a chain of directories whose path is far
-// longer than the system's limit. Every directory has its trace line, and the total is that of
+// longer than the system's limit, described on a small stack. Every directory has its trace line, and the total is that of
 // every entry that is not a directory, modulo 2^32.
 TEST_F(E2E, ValodiMappaLeirasa) {
   const fs::path fa = _mappa / "fa";
@@ -395,7 +395,9 @@ TEST_F(E2E, ValodiMappaLeirasa) {
     close(fd);
   }
 
-  const futas leiras = futtat("", kimenetCso, {}, {}, {"--describe", fa.string()});
+  // A stack of 64 KiB holds no recursion as deep as the chain.
+  const futas leiras =
+      futtat("", kimenetCso, {"prlimit", "--stack=65536"}, {}, {"--describe", fa.string()});
   const std::string elol = fa.string() + "/";
   const std::string nevben = ": name written with '?' for whitespace\n";
   EXPECT_EQ(leiras.hiba, "fajlrendszer: " + elol + "a b" + nevben + "fajlrendszer: " + elol +
