@@ -162,14 +162,13 @@ int konyvtaratOlvas(int fd, bool eszkozzel, std::vector<konyvtarElem>& elemek,
   // Read straight from `fd`, which stays open for opening the directory's entries: a directory
   // stream would need a descriptor of its own.
   constexpr std::size_t pufferMeret = 64 * 1024;
-  const auto puffer = std::make_unique<dirent64[]>(pufferMeret / sizeof(dirent64));
+  const std::unique_ptr<char[]> puffer(new char[pufferMeret]);
   for (;;) {
     const ssize_t n = ::getdents64(fd, puffer.get(), pufferMeret);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return n < 0 ? errno : 0;
     for (ssize_t i = 0; i < n;) {
-      const auto* e =
-          reinterpret_cast<const dirent64*>(reinterpret_cast<const char*>(puffer.get()) + i);
+      const auto* e = reinterpret_cast<const dirent64*>(puffer.get() + i);
       i += e->d_reclen;
       if (const int hiba = felvesz(e->d_name, e->d_type); hiba != 0) return hiba;
     }

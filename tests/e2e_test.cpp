@@ -356,8 +356,8 @@ TEST_F(E2E, NemMegnyithatoNevek) {
 
 // A real directory described and loaded back: names that the format cannot hold, a symbolic link,
 // an empty directory, a sparse file of more than 4 GiB and a chain of directories whose path is far
-// longer than the system's limit, described on a small stack. Every directory has its trace line, and the total is that of
-// every entry that is not a directory, modulo 2^32.
+// longer than the system's limit, described on a small stack. Every directory has its trace line,
+// and the total is that of every entry that is not a directory, modulo 2^32.
 TEST_F(E2E, ValodiMappaLeirasa) {
   const fs::path fa = _mappa / "fa";
   fs::create_directories(fa / "new\nline");
@@ -373,6 +373,12 @@ TEST_F(E2E, ValodiMappaLeirasa) {
   fajl(fa / "\xff\xfe", 5);
   fs::create_directory_symlink("ures", fa / "link");
   osszeg += 4;
+  // More entries than one read of a directory takes, of many lengths, so that a read ends at many
+  // places in the buffer.
+  fs::create_directories(fa / "zsok");
+  for (int i = 0; i < 3000; ++i) {
+    fajl(fa / "zsok" / (std::to_string(i) + std::string(static_cast<std::size_t>(i % 61), 'n')), 1);
+  }
   const std::uint64_t ritka = (std::uint64_t{5} << 30) + 123;
   fajl(fa / "ritka", 0);
   fs::resize_file(fa / "ritka", ritka);
@@ -408,7 +414,9 @@ TEST_F(E2E, ValodiMappaLeirasa) {
   // Byte order within a directory, then each directory's section in the order of its record.
   const std::string eleje =
       "F a?b 10\nD lanc\nF link 4\nD new?line\nF ritka 1073741947\nF tab?here 3\nD ures\n"
-      "F \xff\xfe 5\n# lanc\nD lanc\n# new?line\nF x 7\n# ures\n# lanc\nD lanc\n# lanc\nD lanc\n";
+      "D zsok\nF \xff\xfe 5\n# lanc\nD lanc\n# new?line\nF x 7\n# ures\n# zsok\nF 0 1\n"
+      "F 1000" +
+      std::string(1000 % 61, 'n') + " 1\n";
   EXPECT_EQ(leiras.ki.substr(0, eleje.size()), eleje);
   EXPECT_EQ(futtat("", kimenetCso, {}, {}, {"-d", fa.string()}).ki, leiras.ki);
 
@@ -419,11 +427,11 @@ TEST_F(E2E, ValodiMappaLeirasa) {
   for (std::size_t i = 0; (i = jelentes.ki.find("*****TESZT: ", i)) != std::string::npos; ++i) {
     ++nyomok;
   }
-  EXPECT_EQ(nyomok, 1 + 2 + melyseg);  // the root, new?line and ures, the chain
+  EXPECT_EQ(nyomok, 1 + 3 + melyseg);  // the root, new?line, ures and zsok, the chain
   const auto teljes = static_cast<std::int32_t>(static_cast<std::uint32_t>(osszeg));
-  EXPECT_NE(jelentes.ki.find("\nFajlrendszer teljes merete (alkonyvtarakkal egyutt): " +
-                             std::to_string(teljes) + "\n"),
-            std::string::npos);
+  EXPECT_EQ(
+      jelentes.ki.substr(jelentes.ki.rfind("\nFajlrendszer teljes merete")),
+      "\nFajlrendszer teljes merete (alkonyvtarakkal egyutt): " + std::to_string(teljes) + "\n");
   // GNU rm takes down a tree of any depth; the fixture's removal works by paths.
   ASSERT_EQ(std::system(("rm -rf '" + fa.string() + "'").c_str()), 0);
 }
