@@ -1,6 +1,7 @@
 // The entry arena: rooms of every size, across many blocks and past rooms larger than a block,
-// read back in order through the continuation marks, each holding what was written to it, with
-// the bytes after each that may be read.
+// read back in order through the continuation marks, each holding what was written to it. That
+// bytes may be read past each room is checked against the blocks allocated, in
+// memoriahiany_test.cpp, which replaces the allocation functions.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -39,9 +40,6 @@ TEST(Arena, SorbanAJeleken) {
     std::memcpy(&jel, p, sizeof jel);
     ASSERT_EQ(jel, i + 1);
     ASSERT_EQ(static_cast<unsigned char>(p[meretek[i] - 1]), i % 251) << i;
-    // So many bytes past any room may be read; the sanitizer build checks that they lie in a block.
-    volatile char utana = p[meretek[i] + arena::utanaOlvashato - 1];
-    (void)utana;
     p += meretek[i];
   }
 }

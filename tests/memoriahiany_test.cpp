@@ -1,15 +1,22 @@
-// Running out of memory: every allocation of a load and its reports is made to fail in turn, once
-// and from then on. Each run must either produce the exact report or end with std::bad_alloc,
-// which the program turns into its message and status 1; the sanitizer build checks that nothing
-// leaks and nothing undefined happens on the way.
+// What takes the allocation functions' place: running out of memory, where every allocation of a
+// load and its reports is made to fail in turn, once and from then on, and each run must either
+// produce the exact report or end with std::bad_alloc, which the program turns into its message
+// and status 1 (the sanitizer build checks that nothing leaks and nothing undefined happens on the
+// way); and the arena's promise of bytes that may be read past every room, held against the
+// blocks it allocated.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <optional>
 #include <string>
 
+#include "arena.h"
 #include "betolto.h"
 #include "class.h"
 #include "jelentes.h"
@@ -23,6 +30,25 @@ long hatra = -1;      // allocations left before the failing one; -1: none fails
 bool tartos = false;  // once failing, keep failing
 long szamlalo = 0;    // allocations made
 
+// Where allocations lie while they are recorded, in storage that allocates nothing; a released one
+// is taken out.
+struct terulet {
+  std::uintptr_t eleje = 0, vege = 0;
+};
+bool rogzit = false;
+std::array<terulet, 4096> teruletek;
+std::size_t teruletSzam = 0;
+
+void felszabadit(void* p) {
+  if (p != nullptr) {
+    std::unique_lock lakat(zar);
+    for (std::size_t i = 0; rogzit && i < teruletSzam; ++i) {
+      if (teruletek[i].eleje == reinterpret_cast<std::uintptr_t>(p)) teruletek[i] = {};
+    }
+  }
+  std::free(p);
+}
+
 void* foglal(std::size_t n, std::size_t igazitas) {
   std::unique_lock lakat(zar);
   ++szamlalo;
@@ -35,6 +61,10 @@ void* foglal(std::size_t n, std::size_t igazitas) {
   void* p =
       igazitas <= alignof(std::max_align_t) ? std::malloc(n) : std::aligned_alloc(igazitas, n);
   if (p == nullptr) throw std::bad_alloc();
+  if (rogzit && teruletSzam < teruletek.size()) {
+    const auto eleje = reinterpret_cast<std::uintptr_t>(p);
+    teruletek[teruletSzam++] = {eleje, eleje + n};
+  }
   return p;
 }
 
@@ -63,14 +93,14 @@ void* operator new(std::size_t n, std::align_val_t a) {
 void* operator new[](std::size_t n, std::align_val_t a) {
   return foglal(n, static_cast<std::size_t>(a));
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { felszabadit(p); }
+void operator delete[](void* p) noexcept { felszabadit(p); }
+void operator delete(void* p, std::size_t) noexcept { felszabadit(p); }
+void operator delete[](void* p, std::size_t) noexcept { felszabadit(p); }
+void operator delete(void* p, std::align_val_t) noexcept { felszabadit(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { felszabadit(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { felszabadit(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { felszabadit(p); }
 
 namespace {
 
@@ -161,6 +191,37 @@ TEST(Memoriahiany, BejarasUtanaIsUgyanaz) {
   kimenet ujra;
   EXPECT_EQ(c.fo().getTotalSize(ujra), 3001);
   EXPECT_EQ(ujra.tartalom(), vart.tartalom());
+}
+
+// Every room, small ones, ones larger than the first blocks and ones larger than any block, has
+// `arena::utanaOlvashato` bytes after it within the block that holds it.
+TEST(Arena, UtanaOlvashatoBlokkban) {
+  {
+    std::unique_lock lakat(zar);
+    rogzit = true;
+    teruletSzam = 0;
+  }
+  {
+    arena tar;
+    std::size_t hibas = 0;
+    for (std::size_t i = 0; i < 200'000; ++i) {
+      std::size_t m = arena::igazitas * (2 + i % 13);
+      if (i % 40'000 == 7) m = 70 * 1024 * 1024 + arena::igazitas * i;
+      if (i % 1'000 == 3) m = 60 * 1024;
+      auto* p = static_cast<char*>(tar.uj(m));
+      const std::uint64_t jel = i + 1;
+      std::memcpy(p, &jel, sizeof jel);
+      const auto eleje = reinterpret_cast<std::uintptr_t>(p);
+      std::unique_lock lakat(zar);
+      hibas +=
+          std::none_of(teruletek.begin(), teruletek.begin() + teruletSzam, [&](const terulet& t) {
+            return t.eleje <= eleje && eleje + m + arena::utanaOlvashato <= t.vege;
+          });
+    }
+    EXPECT_EQ(hibas, 0u);
+  }
+  std::unique_lock lakat(zar);
+  rogzit = false;
 }
 
 }  // namespace
