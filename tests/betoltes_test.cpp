@@ -94,12 +94,12 @@ const eset esetek[] = {
     {"F a 7\n# s\nD", "F:a=7 D:s[]", betoltesVege::csonka, 3},
 };
 
-// Loads from memory, reading records ahead in batches of `koteg` bytes.
+// Loads from memory, reading records ahead in batches of `kotegMeret` bytes.
 std::string betoltve(std::string_view leiras, betoltesVege& eredmeny,
-                     std::size_t koteg = alapKoteg) {
+                     std::size_t kotegMeret = alapKoteg) {
   kimenet ki;
   fajlrendszer fs(ki);
-  eredmeny = betolt(fs, leiras, koteg);
+  eredmeny = betolt(fs, leiras, kotegMeret);
   return fa(fs.fo());
 }
 
@@ -125,8 +125,8 @@ TEST(Betoltes, Tablazat) {
     SCOPED_TRACE(testing::PrintToString(e.leiras));
     betoltesVege eredmeny;
     // Batches of one byte hand each record over on its own, most of them from the second thread.
-    for (const std::size_t koteg : {alapKoteg, std::size_t{1}, std::size_t{16}}) {
-      EXPECT_EQ(betoltve(e.leiras, eredmeny, koteg), e.fa) << "batches of " << koteg;
+    for (const std::size_t kotegMeret : {alapKoteg, std::size_t{1}, std::size_t{16}}) {
+      EXPECT_EQ(betoltve(e.leiras, eredmeny, kotegMeret), e.fa) << "batches of " << kotegMeret;
       EXPECT_EQ(eredmeny.hogyan, e.hogyan);
       EXPECT_EQ(eredmeny.sor, e.sor);
     }
