@@ -1,5 +1,5 @@
 // The total-size walk: every directory's trace line, after those of the directories below it,
-// without recursion; see class.h.
+// without recursion, and the file system's total; see class.h.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -188,3 +188,5 @@ std::int32_t directory::getTotalSize(kimenet& ki) const {
     }
   }
 }
+
+std::int32_t fajlrendszer::getTotalSize() const { return _fo->getTotalSize(_ki); }

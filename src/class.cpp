@@ -1,5 +1,6 @@
-// The entries' storage and the file system; see class.h. The reports are in riport.cpp, the
-// total-size walk in bejaras.cpp, the load in betolto.cpp.
+// The entries' storage and the file system; see class.h. The reports, with the questions that the
+// file system answers with them, are in riport.cpp and bejaras.cpp (the total-size walk), the load
+// in betolto.cpp.
 #include "class.h"
 
 #include <algorithm>
@@ -76,12 +77,3 @@ file* fajlrendszer::ujFajl(directory& hova, std::string_view nev, std::uint32_t 
   std::array<char, bitek::rovidNev> masolat{};
   return ujFajl(hova, tagasan(nev, masolat), meret);
 }
-
-std::int32_t fajlrendszer::getTotalSize() const { return _fo->getTotalSize(_ki); }
-
-std::int32_t fajlrendszer::getAktSize() const {
-  const bejegyzes& akt = *_akt;
-  return akt.getMeret(_ki);
-}
-
-void fajlrendszer::listazAkt() const { _akt->listaz(_ki); }

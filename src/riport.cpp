@@ -1,4 +1,5 @@
-// A directory's listing and statistics; see class.h.
+// A directory's listing and statistics, and the file system's questions that they answer; see
+// class.h.
 #include <cstdint>
 #include <string_view>
 
@@ -53,3 +54,10 @@ void directory::listaz(kimenet& ki) const {
     ki.lezar(p);
   }
 }
+
+std::int32_t fajlrendszer::getAktSize() const {
+  const bejegyzes& akt = *_akt;
+  return akt.getMeret(_ki);
+}
+
+void fajlrendszer::listazAkt() const { _akt->listaz(_ki); }
