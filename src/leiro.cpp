@@ -135,21 +135,21 @@ class rekordIro {
     _allapot = 1;
   }
 
-  // Writes the record of the entry `nev` of `hol`: its name made fit for the format, which it
-  // returns, and for a file its size.
-  std::string rekord(char tip, const mappa* hol, const std::string& nev, std::uint64_t meret = 0) {
-    std::string irt = nev;
+  // Writes the record of the entry `irt` of `hol`: its name made fit for the format, which it
+  // returns, and for a file its size. Takes the name by value, so that a file's is moved in.
+  std::string rekord(char tip, const mappa* hol, std::string irt, std::uint64_t meret = 0) {
+    // Said with the name as the system gives it.
+    if (meret > UINT32_MAX) {
+      uzen(ut(hol, irt), "size " + std::to_string(meret) + " written modulo 2^32");
+    }
     if (std::any_of(irt.begin(), irt.end(), feher)) {
-      uzen(ut(hol, nev), "name written with '?' for whitespace");
+      uzen(ut(hol, irt), "name written with '?' for whitespace");
       std::replace_if(irt.begin(), irt.end(), feher, '?');
     }
     const char eleje[2] = {tip, ' '};
     _ki.ir({eleje, 2});
     _ki.ir(irt);
     if (tip == 'F') {
-      if (meret > UINT32_MAX) {
-        uzen(ut(hol, nev), "size " + std::to_string(meret) + " written modulo 2^32");
-      }
       char* p = _ki.ujSor(1 + kimenet::szamHossz);
       *p++ = ' ';
       _ki.lezar(kimenet::elojelNelkul(p, static_cast<std::uint32_t>(meret)));
@@ -173,10 +173,6 @@ class rekordIro {
 
 int leir(const std::string& utvonal, bool egyFajlrendszer, kimenet& ki) {
   rekordIro iro(utvonal, ki);
-  if (utvonal.find('\0') != std::string::npos) {
-    iro.uzen(utvonal, "a file name cannot hold a NUL byte");
-    return 1;
-  }
   const int gyokerFd = rendszer::konyvtaratNyit(rendszer::nincsSzulo, utvonal.c_str());
   if (gyokerFd < 0) {
     iro.hibas(utvonal, errno);
@@ -207,7 +203,7 @@ int leir(const std::string& utvonal, bool egyFajlrendszer, kimenet& ki) {
                 [](const auto& a, const auto& b) { return a.nev < b.nev; });
       for (rendszer::konyvtarElem& e : elemek) {
         if (!e.konyvtar) {
-          iro.rekord('F', akt.get(), e.nev, e.meret);
+          iro.rekord('F', akt.get(), std::move(e.nev), e.meret);
           continue;
         }
         fuggo f{nullptr, iro.rekord('D', akt.get(), e.nev)};
