@@ -15,7 +15,10 @@ constexpr std::string_view irasiHiba = "Nem sikerult irni a szabvanyos kimenetre
 
 }  // namespace
 
-kimenet::kimenet(int fd, bool terminal) : _fd(fd), _terminal(terminal), _puffer(pufferMeret, '\0') {
+// Kept in memory, the output starts empty and grows as it fills: tests and fuzz targets make one
+// for each of many tiny loads, and clearing a whole buffer for each would cost more than the load.
+kimenet::kimenet(int fd, bool terminal)
+    : _fd(fd), _terminal(terminal), _puffer(fd >= 0 ? pufferMeret : 0, '\0') {
   // A pipe holds 64 KiB unless asked for more, and then the program and whoever reads its output
   // wake each other for every block written: with a report of hundreds of megabytes that costs as
   // much as the writing. So a pipe is asked to hold 1 MiB, which Linux grants to any process by

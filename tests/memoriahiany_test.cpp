@@ -166,9 +166,10 @@ TEST(Memoriahiany, BejarasUtanaIsUgyanaz) {
   kimenet vart;
   elront(-1, false);
   ASSERT_EQ(c.fo().getTotalSize(vart), 3001);
-  ASSERT_EQ(vart.tartalom(), nyomkovetes(c.fo()));
+  // The walk's own allocations, not those of the plain walk it is checked against.
   const long foglalasok = szamlalo;
   ASSERT_GT(foglalasok, 0);
+  ASSERT_EQ(vart.tartalom(), nyomkovetes(c.fo()));
   for (const bool tartosan : {false, true}) {
     long kudarc = 0;
     for (long n = 0; n <= foglalasok; ++n) {

@@ -68,7 +68,6 @@ void nevet(std::string& ki, std::string_view nev) {
 
 std::string fa(const directory& d) {
   std::string ki;
-  kimenet semmi;  // a file's size writes no report
   // Each level: the next entry of its directory to dump.
   std::vector<directory::tartalom::iterator> verem{d.tartalma().begin()};
   while (!verem.empty()) {
@@ -89,7 +88,7 @@ std::string fa(const directory& d) {
     } else {
       ki += "F:";
       nevet(ki, b->nev());
-      ki += '=' + std::to_string(b->getMeret(semmi));
+      ki += '=' + std::to_string(static_cast<const file*>(b)->meret());
     }
   }
   return ki;
@@ -102,7 +101,6 @@ std::string nyomkovetes(const directory& d) {
     std::uint32_t osszeg;
   };
   std::string ki;
-  kimenet semmi;
   std::vector<szint> verem{{&d, d.tartalma().begin(), 0}};
   while (!verem.empty()) {
     szint& sz = verem.back();
@@ -119,7 +117,7 @@ std::string nyomkovetes(const directory& d) {
       const auto& alkonyvtar = static_cast<const directory&>(b);
       verem.push_back({&alkonyvtar, alkonyvtar.tartalma().begin(), 0});
     } else {
-      sz.osszeg += static_cast<std::uint32_t>(b.getMeret(semmi));
+      sz.osszeg += static_cast<std::uint32_t>(static_cast<const file&>(b).meret());
     }
   }
   return ki;
