@@ -15,8 +15,9 @@ constexpr std::string_view irasiHiba = "Nem sikerult irni a szabvanyos kimenetre
 
 }  // namespace
 
-// Kept in memory, the output starts empty and grows as it fills: tests and fuzz targets make one
-// for each of many tiny loads, and clearing a whole buffer for each would cost more than the load.
+// Kept in memory, the output starts empty and grows as it fills: tests make one for each of
+// thousands of tiny loads, and clearing a whole buffer for each costs more than the loads (under
+// ThreadSanitizer most, which tracks every byte cleared).
 kimenet::kimenet(int fd, bool terminal)
     : _fd(fd), _terminal(terminal), _puffer(fd >= 0 ? pufferMeret : 0, '\0') {
   // A pipe holds 64 KiB unless asked for more, and then the program and whoever reads its output
