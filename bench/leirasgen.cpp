@@ -1,5 +1,5 @@
 // Writes a generated tree description to standard output.
-//   leirasgen usr|lanc|szeles ENTRIES [SEED [DIR_SHARE [MEAN_ENTRIES_PER_DIR [MEAN_NAME_LENGTH]]]]
+//   leirasgen usr|chain|wide ENTRIES [SEED [DIR_SHARE [MEAN_ENTRIES_PER_DIR [MEAN_NAME_LENGTH]]]]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,17 +7,21 @@
 #include "generator.h"
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
+  generalas g;
+  const char* forma = argc < 3 ? "" : argv[1];
+  if (std::strcmp(forma, "usr") == 0) {
+    g.forma = generalas::usr;
+  } else if (std::strcmp(forma, "chain") == 0) {
+    g.forma = generalas::lanc;
+  } else if (std::strcmp(forma, "wide") == 0) {
+    g.forma = generalas::szeles;
+  } else {
     std::fprintf(stderr,
-                 "usage: %s usr|lanc|szeles ENTRIES [SEED [DIR_SHARE [MEAN_ENTRIES_PER_DIR "
+                 "usage: %s usr|chain|wide ENTRIES [SEED [DIR_SHARE [MEAN_ENTRIES_PER_DIR "
                  "[MEAN_NAME_LENGTH]]]]\n",
                  argv[0]);
     return 2;
   }
-  generalas g;
-  g.forma = std::strcmp(argv[1], "lanc") == 0     ? generalas::lanc
-            : std::strcmp(argv[1], "szeles") == 0 ? generalas::szeles
-                                                  : generalas::usr;
   g.bejegyzesek = std::strtoull(argv[2], nullptr, 10);
   if (argc > 3) g.mag = std::strtoull(argv[3], nullptr, 10);
   if (argc > 4) g.konyvtarArany = std::strtod(argv[4], nullptr);

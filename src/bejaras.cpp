@@ -22,9 +22,9 @@ static void visszafele(const directory* d) { riport::elokeres<-1024>(d); }
 // for every directory of the tree.
 static void nyomvonal(kimenet& ki, std::string_view nev, std::uint32_t osszeg) {
   constexpr std::string_view eleje = "\n*****TESZT: ", kozepe = " konyvtar total merete=";
-  char* p = ki.ujSor(eleje.size() + riport::nevnekKell(nev) + kozepe.size() + kimenet::szamHossz);
+  char* p = ki.ujSor(eleje.size() + kimenet::nevnekKell(nev) + kozepe.size() + kimenet::szamHossz);
   p = std::copy(eleje.begin(), eleje.end(), p);
-  p = riport::nevetIr(p, nev);
+  p = ki.nevetIr(p, nev);
   p = std::copy(kozepe.begin(), kozepe.end(), p);
   ki.lezar(kimenet::elojelNelkul(p, osszeg));
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "class.h"
+#include "idezes.h"
 #include "rendszer.h"
 
 namespace {
@@ -104,9 +105,9 @@ void fajlrendszer::feltolt(const std::string& fname, honnan h) {
     ok = "no file name was given";
   } else if (fname.find('\0') != std::string::npos) {
     // Such a name names no file; the system would see only its first part.
-    ok = fname + ": a file name cannot hold a NUL byte";
+    ok = idezes::uzenetbe(fname) + ": a file name cannot hold a NUL byte";
   } else if (fd = rendszer::megnyit(fname.c_str()); fd < 0) {
-    ok = fname + ": " + std::strerror(errno);
+    ok = idezes::uzenetbe(fname) + ": " + std::strerror(errno);
   }
   betoltesVege eredmeny{betoltesVege::olvasasiHiba};
   if (fd >= 0) {
@@ -119,14 +120,14 @@ void fajlrendszer::feltolt(const std::string& fname, honnan h) {
       return;
     case betoltesVege::hibasMeret:
     case betoltesVege::csonka:
-      _ki.hiba("Hibas bejegyzes a(z) " + fname + " fajl " + std::to_string(eredmeny.sor) +
-               ". soraban, a beolvasas itt megallt\n");
+      _ki.hiba("Hibas bejegyzes a(z) " + idezes::uzenetbe(fname) + " fajl " +
+               std::to_string(eredmeny.sor) + ". soraban, a beolvasas itt megallt\n");
       return;
     case betoltesVege::olvasasiHiba:
       _ki.ir("Problema van ");
-      _ki.ir(fname);
+      _ki.nev(fname);
       _ki.ir(" fajllal\n");
-      if (ok.empty()) ok = fname + ": " + std::strerror(eredmeny.rendszerHiba);
+      if (ok.empty()) ok = idezes::uzenetbe(fname) + ": " + std::strerror(eredmeny.rendszerHiba);
       _ki.hiba("fajlrendszer: " + ok + "\n");
       _ki.kilep(1);
   }

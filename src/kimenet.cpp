@@ -2,6 +2,7 @@
 #include "kimenet.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,7 +12,7 @@ namespace {
 
 constexpr std::size_t pufferMeret = 64 * 1024;
 constexpr std::size_t csoMeret = 1024 * 1024;
-constexpr std::string_view irasiHiba = "Nem sikerult irni a szabvanyos kimenetre\n";
+constexpr std::string_view irasiUzenet = "Nem sikerult irni a szabvanyos kimenetre";
 
 }  // namespace
 
@@ -19,7 +20,10 @@ constexpr std::string_view irasiHiba = "Nem sikerult irni a szabvanyos kimenetre
 // thousands of tiny loads, and clearing a whole buffer for each costs more than the loads (under
 // ThreadSanitizer most, which tracks every byte cleared).
 kimenet::kimenet(int fd, bool terminal)
-    : _fd(fd), _terminal(terminal), _puffer(fd >= 0 ? pufferMeret : 0, '\0') {
+    : _fd(fd),
+      _terminal(terminal),
+      _utf8(terminal && idezes::utf8Kornyezet()),
+      _puffer(fd >= 0 ? pufferMeret : 0, '\0') {
   // A pipe holds 64 KiB unless asked for more, and then the program and whoever reads its output
   // wake each other for every block written: with a report of hundreds of megabytes that costs as
   // much as the writing. So a pipe is asked to hold 1 MiB, which Linux grants to any process by
@@ -39,8 +43,7 @@ bool kimenet::urit() {
   if (_haladasFut) haladasVege();
   if (_terminal) _urites = std::chrono::steady_clock::now();
   if (_fd >= 0 && _hossz > 0) {
-    // After a failure the rest is dropped: nothing more can reach the reader intact.
-    if (!_hibas && !rendszer::ir(_fd, _puffer.data(), _hossz)) _hibas = true;
+    irja(_puffer.data(), _hossz);
     _hossz = 0;
   }
   return !_hibas;
@@ -53,7 +56,22 @@ void kimenet::irHosszu(std::string_view s) {
   }
   urit();
   if (s.size() < _puffer.size()) return ir(s);
-  if (!_hibas && !rendszer::ir(_fd, s.data(), s.size())) _hibas = true;
+  irja(s.data(), s.size());
+}
+
+// After a failure the rest is dropped: nothing more can reach the reader intact.
+void kimenet::irja(const char* p, std::size_t n) {
+  if (_hibas) return;
+  errno = 0;
+  if (!rendszer::ir(_fd, p, n)) {
+    _hibas = true;
+    _irasiHiba = errno;
+  }
+}
+
+void kimenet::nevTerminalra(std::string_view n) {
+  char* p = ujSor(nevnekKell(n));
+  _hossz = static_cast<std::size_t>(nevetIr(p, n) - _puffer.data());
 }
 
 void kimenet::bovit(std::size_t n) {
@@ -72,7 +90,9 @@ void kimenet::hiba(std::string_view uzenet) {
 
 void kimenet::kilep(int allapot) {
   if (!urit()) {
-    hiba(irasiHiba);
+    std::string uzenet(irasiUzenet);
+    if (_irasiHiba != 0) uzenet += std::string(": ") + std::strerror(_irasiHiba);
+    hiba(uzenet + "\n");
     allapot = EXIT_FAILURE;
   }
   std::exit(allapot);

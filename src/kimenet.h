@@ -9,6 +9,9 @@
 // A failed write is remembered and makes the run fail at its end instead of being taken for
 // success.
 //
+// A name from outside is written with `nev` or `nevetIr`: at a terminal its control characters
+// show as '?' (see idezes.h), elsewhere its bytes are written as they are.
+//
 // While a long load runs, a line on standard error may show how far it got; it is drawn where the
 // cursor stands and erased before anything else is written, so the screen ends up as without it.
 #pragma once
@@ -21,6 +24,7 @@
 #include <string_view>
 
 #include "bitek.h"
+#include "idezes.h"
 
 class kimenet {
  public:
@@ -36,6 +40,27 @@ class kimenet {
     if (s.size() > _puffer.size() - _hossz) return irHosszu(s);
     std::memcpy(_puffer.data() + _hossz, s.data(), s.size());
     _hossz += s.size();
+  }
+
+  void nev(std::string_view n) {
+    if (_terminal) [[unlikely]] {
+      return nevTerminalra(n);
+    }
+    ir(n);
+  }
+  // Copies the name `n` to `p`, in a line from `ujSor` with room for `kimenet::nevnekKell(n)`, and
+  // returns the end of the copy. A name in the entries' arena may be read past its end, so it is
+  // copied as `bitek::nevetMasol` copies; what lands past its end is overwritten by the rest of the
+  // line.
+  char* nevetIr(char* p, std::string_view n) const {
+    char* const vege = bitek::nevetMasol(p, n.data(), n.size());
+    if (_terminal) [[unlikely]] {
+      return idezes::terminalra(p, vege, _utf8);
+    }
+    return vege;
+  }
+  static constexpr std::size_t nevnekKell(std::string_view n) {
+    return n.size() > bitek::rovidNev ? n.size() : bitek::rovidNev;
   }
 
   // A number in plain decimal, with a minus sign when negative.
@@ -76,6 +101,8 @@ class kimenet {
 
   // Whether every write so far has succeeded.
   bool rendben() const { return !_hibas; }
+  // The system's error number of the write that failed first, once one has.
+  int irasiHiba() const { return _irasiHiba; }
 
   // Flushes standard output, then writes `uzenet` to standard error.
   void hiba(std::string_view uzenet);
@@ -98,14 +125,18 @@ class kimenet {
 
  private:
   void sorvegenUrit();
+  void nevTerminalra(std::string_view n);
+  void irja(const char* p, std::size_t n);
   void haladasVege();
   void irHosszu(std::string_view s);
   void bovit(std::size_t n);
 
   int _fd;
   bool _terminal;
+  bool _utf8 = false;  // at a terminal: whether it reads UTF-8
   std::chrono::steady_clock::time_point _urites{};
   bool _hibas = false;
+  int _irasiHiba = 0;
   std::string _puffer;  // its size is the capacity; the first `_hossz` bytes are pending output
   std::size_t _hossz = 0;
   std::string _hibak;

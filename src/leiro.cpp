@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bitek.h"
+#include "idezes.h"
 #include "kimenet.h"
 #include "rendszer.h"
 
@@ -111,7 +112,8 @@ struct fuggo {
 
 class rekordIro {
  public:
-  rekordIro(std::string gyoker, kimenet& ki) : _gyokerUt(std::move(gyoker)), _ki(ki) {}
+  rekordIro(std::string gyoker, bool csendes, kimenet& ki)
+      : _gyokerUt(std::move(gyoker)), _csendes(csendes), _ki(ki) {}
 
   // The path of `nev` in `m`, for messages.
   std::string ut(const mappa* m, std::string_view nev) const {
@@ -127,8 +129,9 @@ class rekordIro {
     return s;
   }
 
-  void uzen(const std::string& ut, std::string_view mi) {
-    _ki.hiba("fajlrendszer: " + ut + ": " + std::string(mi) + "\n");
+  // A warning, which `--quiet` silences; the description goes on as if nothing were wrong.
+  void figyelmeztet(const std::string& ut, std::string_view mi) {
+    if (!_csendes) uzen(ut, mi);
   }
   void hibas(const std::string& ut, int hiba) {
     uzen(ut, std::strerror(hiba));
@@ -140,15 +143,15 @@ class rekordIro {
   std::string rekord(char tip, const mappa* hol, std::string irt, std::uint64_t meret = 0) {
     // Said with the name as the system gives it.
     if (meret > UINT32_MAX) {
-      uzen(ut(hol, irt), "size " + std::to_string(meret) + " written modulo 2^32");
+      figyelmeztet(ut(hol, irt), "size " + std::to_string(meret) + " written modulo 2^32");
     }
     if (std::any_of(irt.begin(), irt.end(), feher)) {
-      uzen(ut(hol, irt), "name written with '?' for whitespace");
+      figyelmeztet(ut(hol, irt), "name written with '?' for whitespace");
       std::replace_if(irt.begin(), irt.end(), feher, '?');
     }
     const char eleje[2] = {tip, ' '};
     _ki.ir({eleje, 2});
-    _ki.ir(irt);
+    _ki.nev(irt);
     if (tip == 'F') {
       char* p = _ki.ujSor(1 + kimenet::szamHossz);
       *p++ = ' ';
@@ -162,17 +165,23 @@ class rekordIro {
   int allapot() const { return _allapot; }
 
  private:
+  void uzen(const std::string& ut, std::string_view mi) {
+    _ki.hiba("fajlrendszer: " + idezes::uzenetbe(ut) + ": " + std::string(mi) + "\n");
+  }
+
   static bool feher(char c) { return bitek::feher(static_cast<unsigned char>(c)); }
 
   std::string _gyokerUt;
+  bool _csendes;
   kimenet& _ki;
   int _allapot = 0;
 };
 
 }  // namespace
 
-int leir(const std::string& utvonal, bool egyFajlrendszer, kimenet& ki) {
-  rekordIro iro(utvonal, ki);
+int leir(const std::string& utvonal, const leirasModja& mod, kimenet& ki) {
+  const bool egyFajlrendszer = mod.egyFajlrendszer;
+  rekordIro iro(utvonal, mod.csendes, ki);
   const int gyokerFd = rendszer::konyvtaratNyit(rendszer::nincsSzulo, utvonal.c_str());
   if (gyokerFd < 0) {
     iro.hibas(utvonal, errno);
@@ -194,7 +203,7 @@ int leir(const std::string& utvonal, bool egyFajlrendszer, kimenet& ki) {
       const int hiba =
           fd < 0 ? errno : rendszer::konyvtaratOlvas(fd, egyFajlrendszer, elemek, eltuntek);
       for (const std::string& nev : eltuntek)
-        iro.uzen(iro.ut(akt.get(), nev), "vanished while it was read");
+        iro.figyelmeztet(iro.ut(akt.get(), nev), "vanished while it was read");
       if (hiba != 0) {
         iro.hibas(iro.ut(akt.get(), {}), hiba);
         elemek.clear();
@@ -218,7 +227,7 @@ int leir(const std::string& utvonal, bool egyFajlrendszer, kimenet& ki) {
     fuggo f = std::move(varo.front());
     varo.pop_front();
     ki.ir("# ");
-    ki.ir(f.irtNev);
+    ki.nev(f.irtNev);
     ki.sorvege();
     akt = std::move(f.m);
   }

@@ -12,7 +12,12 @@
 
 class kimenet;
 
-// Describes the tree under `mappa` to `ki`, not descending into directories that lie on another
-// file system than `mappa` where `egyFajlrendszer` is set. A directory that cannot be read is
-// described as empty. Returns the exit status: 0, or 1 when something could not be read.
-int leir(const std::string& mappa, bool egyFajlrendszer, kimenet& ki);
+// What the command line asks of a description.
+struct leirasModja {
+  bool egyFajlrendszer = false;  // directories on another file system than the root's stay empty
+  bool csendes = false;          // no warning for what the format cannot hold or what vanished
+};
+
+// Describes the tree under `mappa` to `ki`. A directory that cannot be read is described as empty.
+// Returns the exit status: 0, or 1 when something could not be read.
+int leir(const std::string& mappa, const leirasModja& mod, kimenet& ki);

@@ -2,14 +2,22 @@
 // whole tree. A file named on the command line answers the question instead of standard input, and
 // `-` names standard input itself. `--describe DIR` writes the description of a real directory
 // instead.
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "betolto.h"
 #include "class.h"
+#include "idezes.h"
 #include "jelentes.h"
 #include "leiras.h"
 #include "leiro.h"
@@ -19,7 +27,7 @@ namespace {
 
 constexpr std::string_view hasznalat =
     "Usage: fajlrendszer [OPTION]... [FILE]\n"
-    "  or:  fajlrendszer --describe DIR [-x]\n"
+    "  or:  fajlrendszer --describe DIR [-x] [-q]\n"
     "Load the directory tree that FILE describes and report on it: the root's listing and\n"
     "statistics, the total size of every directory and the size of the whole tree.\n"
     "Without FILE, ask for its name on standard input; with FILE -, read the description\n"
@@ -27,7 +35,10 @@ constexpr std::string_view hasznalat =
     "DIR instead, as 'fajlrendszer --describe DIR | fajlrendszer -' reads it.\n"
     "\n"
     "  -d, --describe DIR      describe the tree under DIR on standard output\n"
-    "  -x, --one-file-system   with --describe, skip directories on other file systems\n"
+    "  -x, --one-file-system   with --describe, write directories on other file systems\n"
+    "                          as empty D records, without reading them\n"
+    "  -q, --quiet             with --describe, no warning for a name or a size that the\n"
+    "                          format cannot hold, or an entry that vanished; errors show\n"
     "  -h, --help              show this help and exit\n"
     "  -V, --version           show the version and exit\n"
     "  --                      end the options, so that FILE may start with '-'\n"
@@ -48,59 +59,143 @@ constexpr std::string_view verzioSzoveg = "fajlrendszer " FAJLRENDSZER_VERSION
 struct parancs {
   enum { kerdez, fajl, bemenet, leir, sugo, verzio, hibas } mit = kerdez;
   std::string ertek;  // the file's or directory's name, or for `hibas` what is wrong
-  bool egyFajlrendszer = false;
+  leirasModja mod;
 };
+
+// The options, read as getopt_long reads them: short ones bundled (`-xd DIR`) and with their
+// argument attached (`-dDIR`), long ones by any unique start (`--desc`) and with `=VALUE`, options
+// and operands in any order until `--`.
+struct opcio {
+  std::string_view hosszu;
+  char rovid;
+  bool ertekkel;
+};
+constexpr opcio opciok[] = {
+    {"describe", 'd', true}, {"one-file-system", 'x', false}, {"quiet", 'q', false},
+    {"help", 'h', false},    {"version", 'V', false},
+};
+
+std::string idezve(std::string_view s) { return idezes::uzenetbe(s, true); }
+
+// The long option that `nev` names or is the unique start of, or none, with the message that says
+// why.
+const opcio* hosszuOpcio(std::string_view nev, std::string& hiba) {
+  std::vector<const opcio*> jeloltek;
+  for (const opcio& o : opciok) {
+    if (o.hosszu == nev) return &o;
+    if (o.hosszu.starts_with(nev)) jeloltek.push_back(&o);
+  }
+  if (jeloltek.size() == 1) return jeloltek[0];
+  const std::string opcio = idezve("--" + std::string(nev));
+  if (jeloltek.empty()) {
+    hiba = "unrecognized option " + opcio;
+  } else {
+    hiba = "option " + opcio + " is ambiguous; possibilities:";
+    for (const auto* o : jeloltek) hiba += " " + idezve("--" + std::string(o->hosszu));
+  }
+  return nullptr;
+}
 
 parancs ertelmez(int argc, char** argv) {
   parancs p;
-  bool opciok = true;
+  const auto hibas = [](std::string uzenet) {
+    return parancs{parancs::hibas, std::move(uzenet), {}};
+  };
+  std::vector<std::string_view> operandusok;
+  bool leir = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
-    if (opciok && a.size() > 1 && a[0] == '-') {
-      if (a == "--") {
-        opciok = false;
-      } else if (a == "-h" || a == "--help") {
-        return {parancs::sugo, {}};
-      } else if (a == "-V" || a == "--version") {
-        return {parancs::verzio, {}};
-      } else if (a == "-x" || a == "--one-file-system") {
-        p.egyFajlrendszer = true;
-      } else if (a == "-d" || a == "--describe" || a.starts_with("--describe=")) {
-        if (p.mit != parancs::kerdez) {
-          return {parancs::hibas, "'" + std::string(a) + "' goes with no FILE and only once"};
-        }
-        if (a.starts_with("--describe=")) {
-          p.ertek = a.substr(a.find('=') + 1);
-        } else if (++i < argc) {
-          p.ertek = argv[i];
-        } else {
-          return {parancs::hibas, "option '" + std::string(a) + "' requires a directory"};
-        }
-        p.mit = parancs::leir;
-      } else {
-        return {parancs::hibas, "unknown option '" + std::string(a) + "'"};
+    if (a == "--") {
+      operandusok.insert(operandusok.end(), argv + i + 1, argv + argc);
+      break;
+    }
+    if (a.size() < 2 || a[0] != '-') {
+      operandusok.push_back(a);
+      continue;
+    }
+    // The options of this word, each with its argument where it takes one.
+    std::vector<std::pair<const opcio*, std::optional<std::string_view>>> talaltak;
+    if (a[1] == '-') {
+      const std::string_view nev = a.substr(2, a.find('=') - 2);
+      std::string hiba;
+      const opcio* o = hosszuOpcio(nev, hiba);
+      if (o == nullptr) return hibas(hiba);
+      const std::string teljes = "--" + std::string(o->hosszu);
+      std::optional<std::string_view> ertek;
+      if (a.find('=') != std::string_view::npos) {
+        if (!o->ertekkel) return hibas("option " + idezve(teljes) + " doesn't allow an argument");
+        ertek = a.substr(a.find('=') + 1);
+      } else if (o->ertekkel) {
+        if (++i == argc) return hibas("option " + idezve(teljes) + " requires an argument");
+        ertek = argv[i];
       }
-    } else if (p.mit != parancs::kerdez) {
-      return {parancs::hibas, "extra operand '" + std::string(a) + "'"};
+      talaltak.emplace_back(o, ertek);
     } else {
-      p.mit = a == "-" ? parancs::bemenet : parancs::fajl;
-      p.ertek = a;
+      for (std::size_t j = 1; j < a.size(); ++j) {
+        const auto o = std::find_if(std::begin(opciok), std::end(opciok),
+                                    [c = a[j]](const opcio& x) { return x.rovid == c; });
+        if (o == std::end(opciok)) return hibas("invalid option -- " + idezve(a.substr(j, 1)));
+        if (!o->ertekkel) {
+          talaltak.emplace_back(o, std::nullopt);
+          continue;
+        }
+        if (j + 1 < a.size()) {
+          talaltak.emplace_back(o, a.substr(j + 1));
+        } else if (++i < argc) {
+          talaltak.emplace_back(o, argv[i]);
+        } else {
+          return hibas("option requires an argument -- " + idezve(a.substr(j, 1)));
+        }
+        break;
+      }
+    }
+    for (const auto& [o, ertek] : talaltak) {
+      switch (o->rovid) {
+        case 'h':
+          return {parancs::sugo, {}, {}};
+        case 'V':
+          return {parancs::verzio, {}, {}};
+        case 'x':
+          p.mod.egyFajlrendszer = true;
+          break;
+        case 'q':
+          p.mod.csendes = true;
+          break;
+        case 'd':
+          if (leir) return hibas("option '--describe' is given only once");
+          leir = true;
+          p.ertek = *ertek;
+          break;
+      }
     }
   }
-  if (p.egyFajlrendszer && p.mit != parancs::leir) {
-    return {parancs::hibas, "option '-x' goes with '--describe'"};
+  if (leir) {
+    if (!operandusok.empty()) return hibas("extra operand " + idezve(operandusok[0]));
+    p.mit = parancs::leir;
+    return p;
+  }
+  if (p.mod.egyFajlrendszer) return hibas("option '-x' goes with '--describe'");
+  if (operandusok.size() > 1) return hibas("extra operand " + idezve(operandusok[1]));
+  if (!operandusok.empty()) {
+    p.mit = operandusok[0] == "-" ? parancs::bemenet : parancs::fajl;
+    p.ertek = operandusok[0];
   }
   return p;
 }
 
 // How long a load runs before its progress is shown on a terminal; the setting is in milliseconds.
+// Negative: never. A day or more, which no load takes, means never too, and no later time is
+// computed from it.
 std::chrono::milliseconds haladasKesleltetes() {
+  constexpr long egyNap = 24L * 60 * 60 * 1000;
   const char* beallitas = std::getenv("FAJLRENDSZER_PROGRESS_DELAY");
   char* vege = nullptr;
+  errno = 0;
   const long ms = beallitas != nullptr ? std::strtol(beallitas, &vege, 10) : -1;
   if (vege == nullptr || vege == beallitas || *vege != '\0' || ms < 0) {
     return std::chrono::milliseconds(500);
   }
+  if (errno == ERANGE || ms >= egyNap) return std::chrono::milliseconds(-1);
   return std::chrono::milliseconds(ms);
 }
 
@@ -121,6 +216,12 @@ std::string valasz(kimenet& ki, std::string_view kerdes) {
   ki.urit();
   olvaso bemenet(rendszer::szabvanyosBemenet, 4096);
   bemenet.nev(szo);
+  // A word cut short by a failed read names no file the user meant.
+  if (const int hiba = bemenet.olvasasiHiba(); hiba != 0) {
+    ki.ir("\n");
+    ki.hiba(std::string("fajlrendszer: standard input: ") + std::strerror(hiba) + "\n");
+    ki.kilep(1);
+  }
   return std::string(szo);
 }
 
@@ -140,7 +241,7 @@ int main(int argc, char** argv) {
       ki.hiba("fajlrendszer: " + p.ertek + "\nTry 'fajlrendszer --help' for more information.\n");
       ki.kilep(2);
     case parancs::leir:
-      ki.kilep(leir(p.ertek, p.egyFajlrendszer, ki));
+      ki.kilep(leir(p.ertek, p.mod, ki));
     case parancs::kerdez:
     case parancs::fajl:
     case parancs::bemenet:

@@ -22,7 +22,7 @@ std::int32_t directory::getMeret(kimenet& ki) const {
     }
   }
   ki.ir("Konyvtar neve:");
-  ki.ir(nev());
+  ki.nev(nev());
   ki.sorvege();
   ki.ir("Alkonyvtarak szama: ");
   ki.elojeles(static_cast<std::int32_t>(cd));
@@ -37,16 +37,16 @@ std::int32_t directory::getMeret(kimenet& ki) const {
 
 void directory::listaz(kimenet& ki) const {
   ki.ir("Directory neve: ");
-  ki.ir(nev());
+  ki.nev(nev());
   ki.ir("\nTartalma:\n");
   for (const bejegyzes& b : tartalma()) {
     egyben(&b);
     // Each line is put together in the output buffer at once: a root may hold millions of entries.
     const std::string_view n = b.nev();
-    char* p = ki.ujSor(2 + riport::nevnekKell(n) + 1 + kimenet::szamHossz);
+    char* p = ki.ujSor(2 + kimenet::nevnekKell(n) + 1 + kimenet::szamHossz);
     *p++ = b.konyvtar() ? 'D' : 'F';
     *p++ = ' ';
-    p = riport::nevetIr(p, n);
+    p = ki.nevetIr(p, n);
     if (!b.konyvtar()) {
       *p++ = '\t';
       p = kimenet::elojeles(p, static_cast<const file&>(b).meret());

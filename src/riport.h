@@ -1,10 +1,7 @@
-// What the reports of a directory share: how they ask for entries ahead, and how a line takes an
-// entry's name.
+// What the reports of a directory share: how they ask for entries ahead.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
-#include <string_view>
 
 #include "arena.h"
 #include "bitek.h"
@@ -20,15 +17,7 @@ void elokeres(const void* itt) {
   __builtin_prefetch(static_cast<const char*>(itt) + tav);
 }
 
-// How much room a line needs for `nev`, the name of an entry, and copies it there, returning the
-// end of the copy. A name in the arena may be read past its end, so it is copied as
-// `bitek::nevetMasol` copies; what lands past its end is overwritten by the rest of the line.
+// A name in the arena may be read past its end, as `kimenet::nevetIr` copies it.
 static_assert(arena::utanaOlvashato >= bitek::rovidNev);
-constexpr std::size_t nevnekKell(std::string_view nev) {
-  return std::max(nev.size(), bitek::rovidNev);
-}
-inline char* nevetIr(char* p, std::string_view nev) {
-  return bitek::nevetMasol(p, nev.data(), nev.size());
-}
 
 }  // namespace riport

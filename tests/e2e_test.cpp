@@ -208,7 +208,7 @@ TEST_F(E2E, Argumentumok) {
       {{nincs},
        "",
        fejlec + "Problema van " + nincs + " fajllal\n",
-       "fajlrendszer: " + nincs + ": No such file or directory\n",
+       "fajlrendszer: '" + _mappa.string() + "/nincs '$'\\377': No such file or directory\n",
        1},
       {{""},
        pelda + "\n",
@@ -221,17 +221,28 @@ TEST_F(E2E, Argumentumok) {
        "Hibas bejegyzes a(z) - fajl 2. soraban, a beolvasas itt megallt\n",
        0},
       {{"-x"}, "", "", "fajlrendszer: option '-x' goes with '--describe'" + tipp, 2},
-      {{"-d"}, "", "", "fajlrendszer: option '-d' requires a directory" + tipp, 2},
-      {{pelda, "--describe", "."},
+      {{"-d"}, "", "", "fajlrendszer: option requires an argument -- 'd'" + tipp, 2},
+      {{"--describe"}, "", "", "fajlrendszer: option '--describe' requires an argument" + tipp, 2},
+      {{"--help=1"}, "", "", "fajlrendszer: option '--help' doesn't allow an argument" + tipp, 2},
+      {{pelda, "--describe", "."}, "", "", "fajlrendszer: extra operand '" + pelda + "'" + tipp, 2},
+      {{"-d", ".", "--describe=."},
        "",
        "",
-       "fajlrendszer: '--describe' goes with no FILE and only once" + tipp,
+       "fajlrendszer: option '--describe' is given only once" + tipp,
        2},
       {{"--describe=.", "a"}, "", "", "fajlrendszer: extra operand 'a'" + tipp, 2},
-      {{"-y"}, "", "", "fajlrendszer: unknown option '-y'" + tipp, 2},
-      {{"--versio"}, "", "", "fajlrendszer: unknown option '--versio'" + tipp, 2},
+      {{"-y"}, "", "", "fajlrendszer: invalid option -- 'y'" + tipp, 2},
+      {{"-x\033"}, "", "", "fajlrendszer: invalid option -- $'\\033'" + tipp, 2},
+      {{"--versions"}, "", "", "fajlrendszer: unrecognized option '--versions'" + tipp, 2},
       {{pelda, pelda}, "", "", "fajlrendszer: extra operand '" + pelda + "'" + tipp, 2},
       {{"-", "--", "a"}, "", "", "fajlrendszer: extra operand 'a'" + tipp, 2},
+      // Options the way getopt reads them: bundled, with an attached argument, by a unique start
+      // of a long name, and after the operand.
+      {{"-qxd", "-"}, "", "", "fajlrendszer: -: No such file or directory\n", 1},
+      {{"-d-", "-q"}, "", "", "fajlrendszer: -: No such file or directory\n", 1},
+      {{"--desc", "-", "--qu"}, "", "", "fajlrendszer: -: No such file or directory\n", 1},
+      {{"--describe=-"}, "", "", "fajlrendszer: -: No such file or directory\n", 1},
+      {{"--d=-", "--one"}, "", "", "fajlrendszer: -: No such file or directory\n", 1},
   };
   for (const eset& e : esetek) {
     SCOPED_TRACE(testing::PrintToString(e.argumentumok));
@@ -242,14 +253,14 @@ TEST_F(E2E, Argumentumok) {
   }
 }
 TEST_F(E2E, SugoEsVerzio) {
-  for (const char* opcio : {"-h", "--help"}) {
+  for (const char* opcio : {"-h", "--help", "--he", "-qh"}) {
     const futas f = futtat("", kimenetCso, {}, {}, {opcio, "nincs-ilyen"});
     EXPECT_EQ(f.ki.rfind("Usage: fajlrendszer [OPTION]... [FILE]\n", 0), 0u) << f.ki;
     EXPECT_NE(f.ki.find("Exit status:"), std::string::npos);
     EXPECT_EQ(f.hiba, "");
     EXPECT_EQ(f.allapot, 0);
   }
-  for (const char* opcio : {"-V", "--version"}) {
+  for (const char* opcio : {"-V", "--version", "--vers"}) {
     const futas f = futtat("", kimenetCso, {}, {}, {opcio});
     EXPECT_EQ(f.ki.rfind("fajlrendszer " FAJLRENDSZER_VERSION "\n", 0), 0u) << f.ki;
     EXPECT_NE(f.ki.find("MIT License"), std::string::npos);
@@ -341,7 +352,7 @@ TEST_F(E2E, NemMegnyithatoNevek) {
       {"", "no file name was given"},
       {"", "no file name was given", " \n\t"},
       {mappa, mappa + ": Is a directory"},
-      {pelda + "\0x"s, pelda + "\0x"s + ": a file name cannot hold a NUL byte"},
+      {pelda + "\0x"s, "'" + pelda + "'$'\\000''x': a file name cannot hold a NUL byte"},
   };
   // The superuser may read a file that no one may.
   if (geteuid() != 0) nevek.push_back({tiltott, tiltott + ": Permission denied"});
@@ -406,10 +417,12 @@ TEST_F(E2E, ValodiMappaLeirasa) {
       futtat("", kimenetCso, {"prlimit", "--stack=65536"}, {}, {"--describe", fa.string()});
   const std::string elol = fa.string() + "/";
   const std::string nevben = ": name written with '?' for whitespace\n";
-  EXPECT_EQ(leiras.hiba, "fajlrendszer: " + elol + "a b" + nevben + "fajlrendszer: " + elol +
-                             "new\nline" + nevben + "fajlrendszer: " + elol + "ritka: size " +
-                             std::to_string(ritka) + " written modulo 2^32\n" +
-                             "fajlrendszer: " + elol + "tab\there" + nevben);
+  // Every name quoted, each message on a line of its own.
+  EXPECT_EQ(leiras.hiba, "fajlrendszer: '" + elol + "a b'" + nevben + "fajlrendszer: '" + elol +
+                             "new'$'\\n''line'" + nevben + "fajlrendszer: " + elol +
+                             "ritka: size " + std::to_string(ritka) + " written modulo 2^32\n" +
+                             "fajlrendszer: '" + elol + "tab'$'\\t''here'" + nevben);
+  EXPECT_EQ(futtat("", kimenetCso, {}, {}, {"-q", "-d", fa.string()}).hiba, "");
   EXPECT_EQ(leiras.allapot, 0);
   // Byte order within a directory, then each directory's section in the order of its record.
   const std::string eleje =
@@ -490,7 +503,7 @@ TEST_F(E2E, ValodiMappaHibai) {
   EXPECT_EQ(tiltott.allapot, 1);
   fs::permissions(fa / "titkos", fs::perms::owner_all);
   const futas f = futtat("", kimenetZarva, {}, {}, {"-d", fa.string()});
-  EXPECT_EQ(f.hiba, "Nem sikerult irni a szabvanyos kimenetre\n");
+  EXPECT_EQ(f.hiba, "Nem sikerult irni a szabvanyos kimenetre: Bad file descriptor\n");
   EXPECT_EQ(f.allapot, 1);
   if (!csatolhato) GTEST_SKIP() << "no mount namespace here for the file system that -x skips";
 }
@@ -507,7 +520,7 @@ TEST_F(E2E, FifoMintFajl) {
 
 // Also a report that fills the output's buffer many times.
 TEST_F(E2E, IrasiHibak) {
-  const std::string uzenet = "Nem sikerult irni a szabvanyos kimenetre\n";
+  const std::string uzenet = "Nem sikerult irni a szabvanyos kimenetre: ";
   const int tele = open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(tele, 0);
   const std::string& nagy = nagyLeiras();
@@ -519,10 +532,10 @@ TEST_F(E2E, IrasiHibak) {
   for (const auto& [be, elotte] : valaszok) {
     SCOPED_TRACE(be);
     futas f = futtat(be, tele);
-    EXPECT_EQ(f.hiba, elotte + uzenet);
+    EXPECT_EQ(f.hiba, elotte + uzenet + "No space left on device\n");
     EXPECT_EQ(f.allapot, 1);
     f = futtat(be, kimenetZarva);
-    EXPECT_EQ(f.hiba, elotte + uzenet);
+    EXPECT_EQ(f.hiba, elotte + uzenet + "Bad file descriptor\n");
     EXPECT_EQ(f.allapot, 1);
   }
   close(tele);
@@ -553,6 +566,40 @@ TEST_F(E2E, OlvasasiHibak) {
   }
 }
 
+// The answer to the question cannot be read, at the first read or after part of a word: the
+// reason and status 1, and no file named by what came before the failure.
+TEST_F(E2E, AValaszOlvasasiHibai) {
+  const std::string hiba = "OLVASASI_HIBA_UTAN=";
+  const struct {
+    std::vector<std::string> elotte, kornyezet;
+    std::string ok;
+  } hibak[] = {
+      {{}, {hiba + "0"}, "Input/output error"},
+      {{}, {hiba + "3"}, "Input/output error"},
+      {{"sh", "-c", "exec \"$0\" <&-"}, {}, "Bad file descriptor"},
+  };
+  leiras(olvas(pelda));
+  for (const auto& e : hibak) {
+    SCOPED_TRACE(testing::PrintToString(e.kornyezet) + testing::PrintToString(e.elotte));
+    std::vector<std::string> kornyezet = e.kornyezet;
+    kornyezet.push_back("LD_PRELOAD="s + OLVASASI_HIBA);
+    kornyezet.push_back("OLVASASI_HIBA_BEMENET=1");
+    kornyezet.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    // Were the cut answer taken, it would name the description, which lies there.
+    const futas f = futtat(
+        "leiras.txt\n", kimenetCso,
+        [&] {
+          std::vector<std::string> v = {"env", "-C", _mappa.string()};
+          v.insert(v.end(), e.elotte.begin(), e.elotte.end());
+          return v;
+        }(),
+        kornyezet);
+    EXPECT_EQ(f.ki, fejlec + "\n");
+    EXPECT_EQ(f.hiba, "fajlrendszer: standard input: " + e.ok + "\n");
+    EXPECT_EQ(f.allapot, 1);
+  }
+}
+
 // When the reader of the output goes away, the broken-pipe signal ends the program, as it ends the
 // system's tools; where the signal is ignored, the failed write is said and the status is 1.
 TEST_F(E2E, KimenetOlvasojaElmegy) {
@@ -563,7 +610,7 @@ TEST_F(E2E, KimenetOlvasojaElmegy) {
     std::string hiba;
   } hibak[] = {
       {"--default-signal=PIPE", 128 + SIGPIPE, ""},
-      {"--ignore-signal=PIPE", 1, "Nem sikerult irni a szabvanyos kimenetre\n"},
+      {"--ignore-signal=PIPE", 1, "Nem sikerult irni a szabvanyos kimenetre: Broken pipe\n"},
   };
   for (const auto& e : hibak) {
     SCOPED_TRACE(e.jelzes);
@@ -717,6 +764,57 @@ TEST_F(E2E, Terminal) {
   }
 }
 
+// Names that hold control characters cannot take over a terminal: at one, the report and the
+// description show each as '?', the C1 ones as the locale encodes them; into a pipe the bytes are
+// the format's. The names of the messages are quoted, each message one line.
+TEST_F(E2E, TerminalonANevek) {
+  const std::string osc = "a\033]52;c;cm0gLXJmIH4=\007b", sorHamis = "x\033[1Ay";
+  const std::string nev = leiras("D " + osc +
+                                 "\nF c\x9b"
+                                 "d 1\nF e\xc2\x9b"
+                                 "f 2\nF g\x7fh 3\n" +
+                                 "F \xc3\xa9 4\nF " + sorHamis + " 5\n# x\nF y\x01z 6\n");
+  const std::string csobe = futtat("", kimenetCso, {}, {}, {nev}).ki;
+  EXPECT_NE(csobe.find("\nD " + osc + "\n"), std::string::npos);
+  EXPECT_NE(csobe.find("\nF e\xc2\x9b"
+                       "f\t2\n"),
+            std::string::npos);
+  const struct {
+    const char* locale;
+    std::string c1;  // how e, the C1 character U+009B, f shows
+  } helyek[] = {{"LC_ALL=C.UTF-8", "e?f"}, {"LC_ALL=C", "e\xc2?f"}};
+  for (const auto& e : helyek) {
+    SCOPED_TRACE(e.locale);
+    const terminalFutas t = terminalon("", {e.locale}, -1, {nev});
+    EXPECT_EQ(t.allapot, 0);
+    const std::string vart = "D a?]52;c;cm0gLXJmIH4=?b\r\nF c?d\t1\r\nF " + e.c1 +
+                             "\t2\r\nF g?h\t3\r\n"
+                             "F \xc3\xa9\t4\r\nF x?[1Ay\t5\r\n";
+    EXPECT_NE(t.tobbi.find(vart), std::string::npos) << testing::PrintToString(t.tobbi);
+    EXPECT_NE(t.tobbi.find("*****TESZT: a?]52;c;cm0gLXJmIH4=?b konyvtar"), std::string::npos);
+    for (const char c : {'\033', '\007', '\x7f', '\x01', '\x9b'}) {
+      EXPECT_EQ(t.tobbi.find(c), std::string::npos) << int{c};
+    }
+  }
+
+  // A real directory at a terminal: its description, and the quoted warnings, on one screen.
+  const fs::path fa = _mappa / "fa";
+  fs::create_directories(fa / osc);
+  std::ofstream(fa / osc / ("t " + sorHamis), std::ios::binary) << "t";
+  std::ofstream(fa / "\xc2\x9bz", std::ios::binary) << "zz";
+  const terminalFutas t = terminalon("", {"LC_ALL=C.UTF-8"}, -1, {"-d", fa.string()});
+  EXPECT_EQ(t.allapot, 0);
+  EXPECT_EQ(t.tobbi,
+            "D a?]52;c;cm0gLXJmIH4=?b\r\nF ?z 2\r\n# a?]52;c;cm0gLXJmIH4=?b\r\n"
+            "fajlrendszer: '" +
+                fa.string() + "/a'$'\\033'']52;c;cm0gLXJmIH4='$'\\a''b/t " +
+                "x'$'\\033''[1Ay': name written with '?' for whitespace\r\n" + "F t?x?[1Ay 1\r\n")
+      << testing::PrintToString(t.tobbi);
+  // Into a pipe, the names' own bytes.
+  EXPECT_EQ(futtat("", kimenetCso, {}, {}, {"-q", "-d", fa.string()}).ki,
+            "D " + osc + "\nF \xc2\x9bz 2\n# " + osc + "\nF t?" + sorHamis + " 1\n");
+}
+
 #if defined(FAJLRENDSZER_LIBEDIT)
 // With the line editor: Tab completes a unique start of a file's name, and the report of that file
 // follows; Ctrl-D answers nothing, as an input that ends does.
@@ -780,6 +878,15 @@ TEST_F(E2E, Haladas) {
 
   const futas f = futtat(nev + "\n", kimenetCso, {}, {azonnal});
   EXPECT_EQ(f.hiba, "");
+
+  // A delay too long for any load means never, also one past what a clock can count.
+  for (const char* soha :
+       {"FAJLRENDSZER_PROGRESS_DELAY=86400000", "FAJLRENDSZER_PROGRESS_DELAY=9223372036854775807",
+        "FAJLRENDSZER_PROGRESS_DELAY=99999999999999999999999"}) {
+    const terminalFutas v = terminalon(nev + "\n", {soha}, -1, {nev});
+    EXPECT_EQ(v.allapot, 0);
+    EXPECT_EQ(v.tobbi.find('\033'), std::string::npos) << soha;
+  }
 }
 
 // A description from a pipe has no size to show a share of: the progress line gives the bytes
