@@ -69,9 +69,11 @@ void kimenet::irja(const char* p, std::size_t n) {
   }
 }
 
+// A name that need not lie in the arena, so it is not read past its end.
 void kimenet::nevTerminalra(std::string_view n) {
-  char* p = ujSor(nevnekKell(n));
-  _hossz = static_cast<std::size_t>(nevetIr(p, n) - _puffer.data());
+  char* const p = ujSor(n.size());
+  std::memcpy(p, n.data(), n.size());
+  _hossz = static_cast<std::size_t>(idezes::terminalra(p, p + n.size(), _utf8) - _puffer.data());
 }
 
 void kimenet::bovit(std::size_t n) {

@@ -42,16 +42,17 @@ class kimenet {
     _hossz += s.size();
   }
 
+  // Any name, such as one from the command line.
   void nev(std::string_view n) {
     if (_terminal) [[unlikely]] {
       return nevTerminalra(n);
     }
     ir(n);
   }
-  // Copies the name `n` to `p`, in a line from `ujSor` with room for `kimenet::nevnekKell(n)`, and
-  // returns the end of the copy. A name in the entries' arena may be read past its end, so it is
-  // copied as `bitek::nevetMasol` copies; what lands past its end is overwritten by the rest of the
-  // line.
+  // Copies the name `n` of an entry to `p`, in a line from `ujSor` with room for
+  // `kimenet::nevnekKell(n)`, and returns the end of the copy. A name in the entries' arena may be
+  // read past its end, so it is copied as `bitek::nevetMasol` copies; what lands past its end is
+  // overwritten by the rest of the line.
   char* nevetIr(char* p, std::string_view n) const {
     char* const vege = bitek::nevetMasol(p, n.data(), n.size());
     if (_terminal) [[unlikely]] {
