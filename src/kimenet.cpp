@@ -110,6 +110,26 @@ void kimenet::haladasIndul(std::uint64_t osszes) {
 }
 
 void kimenet::haladas(std::uint64_t olvasott) {
+  const double mb = static_cast<double>(olvasott) / 1e6;
+  rajzol([&](char* sor, std::size_t n) {
+    if (_haladasOsszes == 0) return std::snprintf(sor, n, "Beolvasva: %.1f MB", mb);
+    const auto szazalek = std::min<std::uint64_t>(100, olvasott * 100 / _haladasOsszes);
+    return std::snprintf(sor, n, "Beolvasva: %.1f MB / %.1f MB (%u %%)", mb,
+                         static_cast<double>(_haladasOsszes) / 1e6,
+                         static_cast<unsigned>(szazalek));
+  });
+}
+
+void kimenet::bejarasHaladas(std::uint64_t konyvtarak, std::uint64_t bejegyzesek) {
+  rajzol([&](char* sor, std::size_t n) {
+    return std::snprintf(sor, n, "Bejarva: %llu konyvtar, %llu bejegyzes",
+                         static_cast<unsigned long long>(konyvtarak),
+                         static_cast<unsigned long long>(bejegyzesek));
+  });
+}
+
+template <typename Szoveg>
+void kimenet::rajzol(Szoveg szoveg) {
   const std::lock_guard zar(_haladasZar);
   if (_haladasAllapot == haladasAllapot::nincs) return;
   const auto most = std::chrono::steady_clock::now();
@@ -117,18 +137,13 @@ void kimenet::haladas(std::uint64_t olvasott) {
   _haladasKovetkezo = most + std::chrono::milliseconds(100);
   // The cursor's place is saved before the first drawing and restored for each redrawing and the
   // erasing, so that the line may follow a question that is still waiting for its line end.
-  char sor[96];
-  const char* eleje = _haladasAllapot == haladasAllapot::latszik ? "\0338" : "\0337";
-  const double mb = static_cast<double>(olvasott) / 1e6;
-  int n;
-  if (_haladasOsszes != 0) {
-    const auto szazalek = std::min<std::uint64_t>(100, olvasott * 100 / _haladasOsszes);
-    n = std::snprintf(sor, sizeof sor, "%sBeolvasva: %.1f MB / %.1f MB (%u %%)\033[K", eleje, mb,
-                      static_cast<double>(_haladasOsszes) / 1e6, static_cast<unsigned>(szazalek));
-  } else {
-    n = std::snprintf(sor, sizeof sor, "%sBeolvasva: %.1f MB\033[K", eleje, mb);
-  }
-  rendszer::ir(rendszer::szabvanyosHiba, sor, static_cast<std::size_t>(n));
+  char sor[128];
+  std::memcpy(sor, _haladasAllapot == haladasAllapot::latszik ? "\0338" : "\0337", 2);
+  const int n = szoveg(sor + 2, sizeof sor - 2 - 3);
+  if (n < 0) return;
+  const std::size_t hossz = 2 + std::min(static_cast<std::size_t>(n), sizeof sor - 2 - 3 - 1);
+  std::memcpy(sor + hossz, "\033[K", 3);
+  rendszer::ir(rendszer::szabvanyosHiba, sor, hossz + 3);
   _haladasAllapot = haladasAllapot::latszik;
 }
 

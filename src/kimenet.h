@@ -120,6 +120,8 @@ class kimenet {
   // The load has read `olvasott` bytes: redraws the progress line, at most ten times a second. May
   // be called from another thread while this one loads; the first write after it ends the line.
   void haladas(std::uint64_t olvasott);
+  // The same for a walk that has listed `konyvtarak` directories with `bejegyzesek` entries.
+  void bejarasHaladas(std::uint64_t konyvtarak, std::uint64_t bejegyzesek);
 
   std::string_view tartalom() const { return {_puffer.data(), _hossz}; }
   const std::string& hibak() const { return _hibak; }
@@ -129,6 +131,9 @@ class kimenet {
   void nevTerminalra(std::string_view n);
   void irja(const char* p, std::size_t n);
   void haladasVege();
+  // Draws the progress line that `szoveg(sor, n)` puts at `sor`, as snprintf does.
+  template <typename Szoveg>
+  void rajzol(Szoveg szoveg);
   void irHosszu(std::string_view s);
   void bovit(std::size_t n);
 

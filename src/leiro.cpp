@@ -1,27 +1,38 @@
 // The describer; see leiro.h.
 //
-// The walk keeps a queue of the directories whose `D` record has been written and whose section
-// has not. Each remembers its name and its parent, so that it is opened by its name from its
-// parent's descriptor: no path the system is given is longer than a name, however deep the tree.
-// The directories used last are kept open, a fixed number of them: in breadth-first order the
-// next directory's parent is mostly one of them, or the sibling of one. Memory is bounded by the
-// directories pending and their ancestors, descriptors by a constant.
+// The walk goes a batch of pending directories at a time, in the order their `D` records were
+// written. Worker threads list the batch's directories side by side, each taking the next one not
+// yet taken: opening it, reading its entries, looking at each, sorting them. After the join the
+// calling thread writes the batch's sections in order and queues their subdirectories. Most of a
+// walk is the system's work on those entries, and that is what runs on every core.
+//
+// A directory is opened by its name from its parent's descriptor, which the parent keeps from its
+// own listing until the last of its subdirectories has been listed: one open per directory, and no
+// path the system is given is longer than a name, however deep the tree. Descriptors kept are
+// bounded by what the process may open; past that bound, a directory is opened name by name from
+// its nearest ancestor that holds one (the root always does), and when the system has no more
+// descriptors to give, the ones kept are released and the directory is tried again. Memory is
+// bounded by the directories pending and their ancestors, and by a batch's entries.
 #include "leiro.h"
 
 #include <algorithm>
-#include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <set>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "bitek.h"
 #include "idezes.h"
 #include "kimenet.h"
+#include "minta.h"
+#include "munkasok.h"
 #include "rendszer.h"
 
 namespace {
@@ -30,84 +41,136 @@ namespace {
 struct mappa {
   std::shared_ptr<mappa> szulo;  // none for the root
   std::string nev;               // as the system names it
+  int fd = -1;                   // kept while subdirectories of it wait to be listed
+  std::size_t varoGyerekek = 0;  // those subdirectories
 
   // Releases the ancestors that no other directory needs one after another: released from each
   // other's destructors, a chain of them would take the stack as deep as the tree.
   ~mappa() {
+    if (fd >= 0) rendszer::konyvtaratBezar(fd);
     for (std::shared_ptr<mappa> p = std::move(szulo); p != nullptr && p.use_count() == 1;) {
       p = std::move(p->szulo);
     }
   }
 };
 
-// Directories kept open, the one used least recently replaced first. The root stays open for the
-// whole walk.
-class nyitottak {
+// One directory of a batch, and what listing it found.
+struct munka {
+  munka(std::shared_ptr<mappa> mi, std::string nev) : m(std::move(mi)), irtNev(std::move(nev)) {}
+
+  std::shared_ptr<mappa> m;  // none where its entries are not read (another file system)
+  std::string irtNev;        // its name as written in its `D` record
+  std::vector<rendszer::konyvtarElem> elemek;
+  std::vector<int> nezve;  // for each entry looked at, what looking at it gave
+  std::vector<std::string> eltuntek;
+  int fd = -1;  // while it is listed
+  int hiba = 0;
+  bool ujra = false;  // no descriptor was to be had for it
+};
+
+// How a batch's directories are listed; shared by the threads, which change nothing of it but the
+// count of descriptors kept.
+class listazo {
  public:
-  nyitottak(std::shared_ptr<mappa> gyoker, int fd) : _gyoker(std::move(gyoker)), _fd(fd) {}
-  nyitottak(const nyitottak&) = delete;
-  nyitottak& operator=(const nyitottak&) = delete;
-  ~nyitottak() {
-    for (auto& h : _helyek) {
-      if (h.m) rendszer::konyvtaratBezar(h.fd);
-    }
-    rendszer::konyvtaratBezar(_fd);
+  listazo(const leirasModja& mod, std::uint64_t eszkoz, std::size_t keret)
+      : _mod(mod), _eszkoz(eszkoz), _keret(keret) {}
+
+  // Whether `e`, an entry of a directory listed, is a directory whose entries are to be read.
+  bool olvasando(const rendszer::konyvtarElem& e) const {
+    return e.konyvtar && (!_mod.egyFajlrendszer || e.eszkoz == _eszkoz);
   }
 
-  // The descriptor of `m`, opened from the nearest ancestor that is open; -1 with the reason in
-  // errno when it cannot be opened.
-  int nyit(const std::shared_ptr<mappa>& m) {
-    std::vector<const std::shared_ptr<mappa>*> lefele;
-    int fd = -1;
-    for (const std::shared_ptr<mappa>* itt = &m;; itt = &(*itt)->szulo) {
-      fd = keres(itt->get());
-      if (fd >= 0) break;
-      lefele.push_back(itt);
+  // Lists `w` on one thread: a directory's entries looked at by several would contend for the
+  // directory in the system (tried: 1.23 times the wall time of this on 15 cores).
+  void listaz(munka& w) {
+    olvas(w);
+    if (w.fd < 0) return;
+    for (std::size_t i = 0; i < w.elemek.size(); ++i) {
+      rendszer::konyvtarElem& e = w.elemek[i];
+      if (e.nezendo) w.nezve[i] = rendszer::elemetNez(w.fd, e);
     }
+    rendez(w);
+  }
+
+  // A descriptor kept by a directory listed is given back.
+  void elenged() { _tartott.fetch_sub(1, std::memory_order_relaxed); }
+
+ private:
+  // Its names are read.
+  void olvas(munka& w) {
+    mappa& m = *w.m;
+    w.fd = m.fd >= 0 ? m.fd : nyit(m);
+    if (w.fd < 0) {
+      w.hiba = errno;
+      w.ujra = rendszer::elfogytakALeirok(w.hiba);
+      return;
+    }
+    w.hiba = rendszer::konyvtaratOlvas(w.fd, _mod.egyFajlrendszer, w.elemek);
+    if (w.hiba != 0) w.elemek.clear();
+    if (!_mod.kihagyott.empty()) {
+      std::erase_if(w.elemek, [&](const rendszer::konyvtarElem& e) {
+        return std::any_of(_mod.kihagyott.begin(), _mod.kihagyott.end(),
+                           [&](const std::string& p) { return minta::illeszkedik(p, e.nev); });
+      });
+    }
+    w.nezve.assign(w.elemek.size(), 0);
+  }
+
+  // What was found is put in order, and the directory keeps its descriptor where its
+  // subdirectories are to be opened from it.
+  void rendez(munka& w) {
+    if (w.fd < 0) return;
+    // An entry gone by the time it is looked at is left out; any other failure ends the reading.
+    for (std::size_t i = 0; i < w.elemek.size() && w.hiba == 0; ++i) {
+      if (w.nezve[i] == ENOENT)
+        w.eltuntek.push_back(w.elemek[i].nev);
+      else if (w.nezve[i] != 0)
+        w.hiba = w.nezve[i];
+    }
+    if (w.hiba != 0) {
+      w.elemek.clear();
+    } else if (!w.eltuntek.empty()) {
+      std::size_t i = 0;
+      std::erase_if(w.elemek, [&](const auto&) { return w.nezve[i++] == ENOENT; });
+    }
+    w.nezve = {};
+    std::sort(w.elemek.begin(), w.elemek.end(),
+              [](const auto& a, const auto& b) { return a.nev < b.nev; });
+    mappa& m = *w.m;
+    if (m.fd >= 0) return;  // the root, which keeps its descriptor
+    const bool kell = std::any_of(w.elemek.begin(), w.elemek.end(),
+                                  [this](const auto& e) { return olvasando(e); });
+    if (kell && _tartott.fetch_add(1, std::memory_order_relaxed) < _keret) {
+      m.fd = w.fd;
+      return;
+    }
+    if (kell) _tartott.fetch_sub(1, std::memory_order_relaxed);
+    rendszer::konyvtaratBezar(w.fd);
+  }
+
+  // Opens `m` from its parent's descriptor, or name by name from the nearest ancestor that holds
+  // one. Returns -1 with the reason in errno.
+  static int nyit(const mappa& m) {
+    std::vector<const mappa*> lefele = {&m};
+    while (lefele.back()->szulo->fd < 0) lefele.push_back(lefele.back()->szulo.get());
+    int fd = lefele.back()->szulo->fd;
     for (auto it = lefele.rbegin(); it != lefele.rend(); ++it) {
-      fd = rendszer::konyvtaratNyit(fd, (**it)->nev.c_str());
-      if (fd < 0) return -1;
-      megjegyez(**it, fd);
+      const int kovetkezo = rendszer::konyvtaratNyit(fd, (*it)->nev.c_str());
+      if (it != lefele.rbegin()) {
+        const int hiba = errno;
+        rendszer::konyvtaratBezar(fd);
+        errno = hiba;
+      }
+      if (kovetkezo < 0) return -1;
+      fd = kovetkezo;
     }
     return fd;
   }
 
- private:
-  struct hely {
-    std::shared_ptr<mappa> m;
-    int fd = -1;
-    std::uint64_t hasznalva = 0;
-  };
-
-  int keres(const mappa* m) {
-    if (m == _gyoker.get()) return _fd;
-    for (hely& h : _helyek) {
-      if (h.m.get() == m) {
-        h.hasznalva = ++_ora;
-        return h.fd;
-      }
-    }
-    return -1;
-  }
-  void megjegyez(const std::shared_ptr<mappa>& m, int fd) {
-    hely& h = *std::min_element(_helyek.begin(), _helyek.end(), [](const hely& a, const hely& b) {
-      return a.hasznalva < b.hasznalva;
-    });
-    if (h.m) rendszer::konyvtaratBezar(h.fd);
-    h = {m, fd, ++_ora};
-  }
-
-  std::shared_ptr<mappa> _gyoker;
-  int _fd;
-  std::array<hely, 32> _helyek;
-  std::uint64_t _ora = 0;
-};
-
-// A directory whose section is still to be written: its node, or none where its entries are not
-// read (it lies on another file system).
-struct fuggo {
-  std::shared_ptr<mappa> m;
-  std::string irtNev;  // its name as written in its `D` record
+  const leirasModja& _mod;
+  const std::uint64_t _eszkoz;
+  const std::size_t _keret;
+  std::atomic<std::size_t> _tartott = 0;
 };
 
 class rekordIro {
@@ -177,59 +240,119 @@ class rekordIro {
   int _allapot = 0;
 };
 
+// Directories listed at a time: enough for every thread to take many, few enough that their
+// entries are a small part of a large tree, and that those open at once leave descriptors to
+// spare.
+constexpr std::size_t kotegMeret = 1024;
+
+// The threads: one for each processor the process may run on, up to a number at which the
+// system's own locks, not the processors, set the pace; and fewer where descriptors are scarce, so
+// that each may open a directory and the one it is opened from.
+unsigned szalakSzama(std::size_t leirok) {
+  constexpr unsigned legfeljebb = 32;
+  const std::size_t szabad = leirok > 16 ? (leirok - 16) / 4 : 0;
+  return static_cast<unsigned>(std::max<std::size_t>(
+      1, std::min<std::size_t>({rendszer::processzorok(), legfeljebb, szabad})));
+}
+
 }  // namespace
 
 int leir(const std::string& utvonal, const leirasModja& mod, kimenet& ki) {
-  const bool egyFajlrendszer = mod.egyFajlrendszer;
   rekordIro iro(utvonal, mod.csendes, ki);
   const int gyokerFd = rendszer::konyvtaratNyit(rendszer::nincsSzulo, utvonal.c_str());
   if (gyokerFd < 0) {
     iro.hibas(utvonal, errno);
     return 1;
   }
-  const std::uint64_t eszkoz = rendszer::konyvtarEszkoze(gyokerFd);
   auto gyoker = std::make_shared<mappa>();
-  nyitottak nyitva(gyoker, gyokerFd);
-  std::deque<fuggo> varo;
-  std::vector<rendszer::konyvtarElem> elemek;
-  std::vector<std::string> eltuntek;
-  // The root's entries come first, with no record before them.
-  std::shared_ptr<mappa> akt = gyoker;
-  for (;;) {
-    if (akt != nullptr) {
-      elemek.clear();
-      eltuntek.clear();
-      const int fd = nyitva.nyit(akt);
-      const int hiba =
-          fd < 0 ? errno : rendszer::konyvtaratOlvas(fd, egyFajlrendszer, elemek, eltuntek);
-      for (const std::string& nev : eltuntek)
-        iro.figyelmeztet(iro.ut(akt.get(), nev), "vanished while it was read");
-      if (hiba != 0) {
-        iro.hibas(iro.ut(akt.get(), {}), hiba);
-        elemek.clear();
+  gyoker->fd = gyokerFd;
+  const std::size_t leirok = rendszer::nyithatoLeirok();
+  const unsigned szalak = szalakSzama(leirok);
+  // Descriptors for the walk: all but the standard streams, the root, one for each thread while it
+  // opens a directory name by name, and a few to spare. At most half of them are kept by
+  // directories listed; the rest are for the batch being listed, whose directories are open at
+  // once.
+  const std::size_t foglalt = 3 + 1 + szalak + 4;
+  const std::size_t keret = leirok > foglalt ? leirok - foglalt : 0;
+  listazo lista(mod, rendszer::konyvtarEszkoze(gyokerFd), keret / 2);
+  munkasok dolgozok(szalak);
+  // Files with several names met so far, where only the first name counts.
+  std::set<std::pair<std::uint64_t, std::uint64_t>> linkelt;
+  std::unordered_set<mappa*> tartok;  // directories listed that keep their descriptor
+  std::uint64_t konyvtarak = 0, bejegyzesek = 0;
+  ki.haladasIndul(0);
+
+  std::deque<munka> varo;
+  varo.emplace_back(gyoker, std::string());
+  bool elso = true;  // the root's entries come first, with no record before them
+  std::vector<munka> koteg;
+  while (!varo.empty() && ki.rendben()) {
+    koteg.clear();
+    const std::size_t kotegben =
+        std::clamp<std::size_t>(keret > tartok.size() ? keret - tartok.size() : 0, 1, kotegMeret);
+    while (!varo.empty() && koteg.size() < kotegben) {
+      koteg.push_back(std::move(varo.front()));
+      varo.pop_front();
+    }
+    dolgozok.futtat(koteg.size(), [&](std::size_t i) {
+      if (koteg[i].m != nullptr) lista.listaz(koteg[i]);
+    });
+    for (munka& w : koteg) {
+      if (!w.ujra) continue;
+      // The system has no descriptor to give: the ones kept are given back, and their directories'
+      // subdirectories opened from further up.
+      for (mappa* m : tartok) {
+        rendszer::konyvtaratBezar(m->fd);
+        m->fd = -1;
+        lista.elenged();
       }
-      std::sort(elemek.begin(), elemek.end(),
-                [](const auto& a, const auto& b) { return a.nev < b.nev; });
-      for (rendszer::konyvtarElem& e : elemek) {
+      tartok.clear();
+      w = munka{std::move(w.m), std::move(w.irtNev)};
+      lista.listaz(w);
+    }
+
+    for (munka& w : koteg) {
+      if (!elso) {
+        ki.ir("# ");
+        ki.nev(w.irtNev);
+        ki.sorvege();
+      }
+      elso = false;
+      if (w.m == nullptr) continue;
+      mappa* const akt = w.m.get();
+      ++konyvtarak;
+      bejegyzesek += w.elemek.size();
+      for (const std::string& nev : w.eltuntek) {
+        iro.figyelmeztet(iro.ut(akt, nev), "vanished while it was read");
+      }
+      if (w.hiba != 0) iro.hibas(iro.ut(akt, {}), w.hiba);
+      for (rendszer::konyvtarElem& e : w.elemek) {
         if (!e.konyvtar) {
-          iro.rekord('F', akt.get(), std::move(e.nev), e.meret);
+          const bool ismetelt =
+              mod.linkekEgyszer && e.linkek > 1 && !linkelt.insert({e.eszkoz, e.inode}).second;
+          iro.rekord('F', akt, std::move(e.nev), ismetelt ? 0 : e.meret);
           continue;
         }
-        fuggo f{nullptr, iro.rekord('D', akt.get(), e.nev)};
-        if (!egyFajlrendszer || e.eszkoz == eszkoz) {
-          f.m = std::make_shared<mappa>(mappa{akt, std::move(e.nev)});
+        munka f{nullptr, iro.rekord('D', akt, e.nev)};
+        if (lista.olvasando(e)) {
+          f.m = std::make_shared<mappa>(mappa{w.m, std::move(e.nev)});
+          ++akt->varoGyerekek;
         }
         varo.push_back(std::move(f));
       }
+      if (akt->fd >= 0 && akt != gyoker.get()) tartok.insert(akt);
+      // Its parent no longer waits for it.
+      if (mappa* const szulo = akt->szulo.get(); szulo != nullptr && --szulo->varoGyerekek == 0) {
+        if (szulo->fd >= 0 && szulo != gyoker.get()) {
+          rendszer::konyvtaratBezar(szulo->fd);
+          szulo->fd = -1;
+          tartok.erase(szulo);
+          lista.elenged();
+        }
+      }
+      w.elemek = {};
     }
-    // Once the output cannot be written, nothing more of the walk can reach it.
-    if (varo.empty() || !ki.rendben()) break;
-    fuggo f = std::move(varo.front());
-    varo.pop_front();
-    ki.ir("# ");
-    ki.nev(f.irtNev);
-    ki.sorvege();
-    akt = std::move(f.m);
+    ki.bejarasHaladas(konyvtarak, bejegyzesek);
   }
   return iro.allapot();
 }

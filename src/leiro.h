@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class kimenet;
 
@@ -16,6 +17,8 @@ class kimenet;
 struct leirasModja {
   bool egyFajlrendszer = false;  // directories on another file system than the root's stay empty
   bool csendes = false;          // no warning for what the format cannot hold or what vanished
+  bool linkekEgyszer = false;    // a file with several names has its size at the first one only
+  std::vector<std::string> kihagyott;  // shell patterns of the names of entries left out
 };
 
 // Describes the tree under `mappa` to `ki`. A directory that cannot be read is described as empty.

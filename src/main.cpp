@@ -27,7 +27,7 @@ namespace {
 
 constexpr std::string_view hasznalat =
     "Usage: fajlrendszer [OPTION]... [FILE]\n"
-    "  or:  fajlrendszer --describe DIR [-x] [-q]\n"
+    "  or:  fajlrendszer --describe DIR [-x] [-q] [--exclude=PATTERN]... [--hard-links-once]\n"
     "Load the directory tree that FILE describes and report on it: the root's listing and\n"
     "statistics, the total size of every directory and the size of the whole tree.\n"
     "Without FILE, ask for its name on standard input; with FILE -, read the description\n"
@@ -37,6 +37,11 @@ constexpr std::string_view hasznalat =
     "  -d, --describe DIR      describe the tree under DIR on standard output\n"
     "  -x, --one-file-system   with --describe, write directories on other file systems\n"
     "                          as empty D records, without reading them\n"
+    "      --exclude=PATTERN   with --describe, leave out entries whose name matches the\n"
+    "                          shell pattern PATTERN, and do not read such directories\n"
+    "      --hard-links-once   with --describe, give a file with several names its size at\n"
+    "                          the first of them only and 0 at the rest, so that every total\n"
+    "                          is that of 'du --apparent-size'\n"
     "  -q, --quiet             with --describe, no warning for a name or a size that the\n"
     "                          format cannot hold, or an entry that vanished; errors show\n"
     "  -h, --help              show this help and exit\n"
@@ -70,9 +75,13 @@ struct opcio {
   char rovid;
   bool ertekkel;
 };
+// Long options without a short one have a code below blank.
+constexpr char kihagy = 1, linkekEgyszer = 2;
 constexpr opcio opciok[] = {
-    {"describe", 'd', true}, {"one-file-system", 'x', false}, {"quiet", 'q', false},
-    {"help", 'h', false},    {"version", 'V', false},
+    {"describe", 'd', true},   {"one-file-system", 'x', false},
+    {"exclude", kihagy, true}, {"hard-links-once", linkekEgyszer, false},
+    {"quiet", 'q', false},     {"help", 'h', false},
+    {"version", 'V', false},
 };
 
 std::string idezve(std::string_view s) { return idezes::uzenetbe(s, true); }
@@ -133,7 +142,7 @@ parancs ertelmez(int argc, char** argv) {
     } else {
       for (std::size_t j = 1; j < a.size(); ++j) {
         const auto o = std::find_if(std::begin(opciok), std::end(opciok),
-                                    [c = a[j]](const opcio& x) { return x.rovid == c; });
+                                    [c = a[j]](const opcio& x) { return x.rovid == c && c > ' '; });
         if (o == std::end(opciok)) return hibas("invalid option -- " + idezve(a.substr(j, 1)));
         if (!o->ertekkel) {
           talaltak.emplace_back(o, std::nullopt);
@@ -161,6 +170,12 @@ parancs ertelmez(int argc, char** argv) {
         case 'q':
           p.mod.csendes = true;
           break;
+        case kihagy:
+          p.mod.kihagyott.emplace_back(*ertek);
+          break;
+        case linkekEgyszer:
+          p.mod.linkekEgyszer = true;
+          break;
         case 'd':
           if (leir) return hibas("option '--describe' is given only once");
           leir = true;
@@ -175,6 +190,8 @@ parancs ertelmez(int argc, char** argv) {
     return p;
   }
   if (p.mod.egyFajlrendszer) return hibas("option '-x' goes with '--describe'");
+  if (!p.mod.kihagyott.empty()) return hibas("option '--exclude' goes with '--describe'");
+  if (p.mod.linkekEgyszer) return hibas("option '--hard-links-once' goes with '--describe'");
   if (operandusok.size() > 1) return hibas("extra operand " + idezve(operandusok[1]));
   if (!operandusok.empty()) {
     p.mit = operandusok[0] == "-" ? parancs::bemenet : parancs::fajl;

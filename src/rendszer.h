@@ -64,23 +64,41 @@ struct konyvtarElem {
   std::string nev;
   bool konyvtar = false;
   std::uint64_t meret = 0;   // the apparent size in bytes, of what is not a directory
-  std::uint64_t eszkoz = 0;  // the file system it lies on, where it was asked for
+  std::uint64_t eszkoz = 0;  // the file system it lies on: for a directory, where it was asked for
+  std::uint64_t inode = 0;   // of what is not a directory: which file it is on its file system
+  std::uint64_t linkek = 1;  // of what is not a directory: how many names the file has
+  bool nezendo = false;      // what the directory told does not say all of the above
 };
+
+// How many processors the process may run on, at least 1.
+unsigned processzorok();
+
+// How many descriptors the process may have open at once. Raises its own limit first, as far as
+// the system allows and up to 65536, where it is lower: a walk that keeps directories open is
+// faster with more.
+std::size_t nyithatoLeirok();
+
+// Whether `hiba` says that no more descriptors could be opened.
+bool elfogytakALeirok(int hiba);
 
 // Opens the directory `nev` for reading its entries: the path `nev`, or, where `szulo` is an open
 // directory, its entry `nev`, which is not followed if it is a symbolic link. Returns a descriptor
 // for `konyvtaratOlvas`, `konyvtarEszkoze` and `konyvtaratBezar`, or -1 with the reason in errno.
+// These may be called from several threads at once, each on directories of its own.
 inline constexpr int nincsSzulo = -1;
 int konyvtaratNyit(int szulo, const char* nev);
 void konyvtaratBezar(int fd);
 // The file system that the open directory `fd` lies on.
 std::uint64_t konyvtarEszkoze(int fd);
 
-// Reads the entries of the open directory `fd`, but for "." and "..", into `elemek` in the order
-// the system gives them; with `eszkozzel`, for each directory the file system it lies on as well.
-// An entry that is gone by the time it is looked at is left out and named in `eltuntek`. Returns 0,
-// or the system's error number when the directory cannot be read.
-int konyvtaratOlvas(int fd, bool eszkozzel, std::vector<konyvtarElem>& elemek,
-                    std::vector<std::string>& eltuntek);
+// Reads the names of the entries of the open directory `fd`, but for "." and "..", into `elemek`
+// in the order the system gives them, and what the directory tells of their kind: an entry still
+// to be looked at with `elemetNez` has `nezendo` set. With `eszkozzel`, directories are to be
+// looked at too, for the file system they lie on. Returns 0, or the system's error number when
+// the directory cannot be read.
+int konyvtaratOlvas(int fd, bool eszkozzel, std::vector<konyvtarElem>& elemek);
+// Looks at `elem`, an entry of the open directory `fd`: whether it is a directory, its size, its
+// file system, which file it is. Returns 0, or the system's error number (ENOENT: it is gone).
+int elemetNez(int fd, konyvtarElem& elem);
 
 }  // namespace rendszer

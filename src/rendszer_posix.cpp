@@ -1,7 +1,9 @@
 // The system interface on Linux and other POSIX systems; see rendszer.h.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <editline/readline.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -112,6 +115,31 @@ int konyvtaratNyit(int szulo, const char* nev) {
 
 void konyvtaratBezar(int fd) { ::close(fd); }
 
+unsigned processzorok() {
+#if defined(__linux__)
+  cpu_set_t halmaz;
+  if (::sched_getaffinity(0, sizeof halmaz, &halmaz) == 0) {
+    return static_cast<unsigned>(std::max(1, CPU_COUNT(&halmaz)));
+  }
+#endif
+  const long n = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return n > 0 ? static_cast<unsigned>(n) : 1;
+}
+
+std::size_t nyithatoLeirok() {
+  constexpr rlim_t eleg = 65536;
+  struct rlimit k;
+  if (::getrlimit(RLIMIT_NOFILE, &k) != 0) return 256;
+  if (k.rlim_cur != RLIM_INFINITY && k.rlim_cur < eleg && k.rlim_cur < k.rlim_max) {
+    struct rlimit uj = k;
+    uj.rlim_cur = k.rlim_max == RLIM_INFINITY ? eleg : std::min(eleg, k.rlim_max);
+    if (::setrlimit(RLIMIT_NOFILE, &uj) == 0) k = uj;
+  }
+  return static_cast<std::size_t>(k.rlim_cur == RLIM_INFINITY ? eleg : std::min(eleg, k.rlim_cur));
+}
+
+bool elfogytakALeirok(int hiba) { return hiba == EMFILE || hiba == ENFILE; }
+
 std::uint64_t konyvtarEszkoze(int fd) {
   struct stat st;
   return ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_dev) : 0;
@@ -119,44 +147,33 @@ std::uint64_t konyvtarEszkoze(int fd) {
 
 namespace {
 
-// Describes the entry `nev` of the open directory `fd` into `elem`, which knows whether it is a
-// directory where `tipus`, the kind that the directory gave, says so. Returns 0 or errno.
-int elemet(int fd, const char* nev, unsigned char tipus, bool eszkozzel, konyvtarElem& elem) {
-  elem.nev = nev;
-  // A directory needs no look of its own unless its file system is asked for; everything else
-  // does, for its size.
-  if (tipus == DT_DIR && !eszkozzel) {
-    elem.konyvtar = true;
-    return 0;
-  }
-  struct stat st;
-  if (::fstatat(fd, nev, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
-  elem.konyvtar = S_ISDIR(st.st_mode);
-  elem.meret = elem.konyvtar || st.st_size < 0 ? 0 : static_cast<std::uint64_t>(st.st_size);
-  elem.eszkoz = static_cast<std::uint64_t>(st.st_dev);
-  return 0;
-}
-
 bool ponthoz(const char* nev) {
   return nev[0] == '.' && (nev[1] == '\0' || (nev[1] == '.' && nev[2] == '\0'));
 }
 
 }  // namespace
 
-int konyvtaratOlvas(int fd, bool eszkozzel, std::vector<konyvtarElem>& elemek,
-                    std::vector<std::string>& eltuntek) {
-  // Each entry found is looked at; one that is gone by then is left out, any other failure ends
-  // the reading.
+int elemetNez(int fd, konyvtarElem& elem) {
+  struct stat st;
+  if (::fstatat(fd, elem.nev.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  elem.nezendo = false;
+  elem.konyvtar = S_ISDIR(st.st_mode);
+  elem.meret = elem.konyvtar || st.st_size < 0 ? 0 : static_cast<std::uint64_t>(st.st_size);
+  elem.eszkoz = static_cast<std::uint64_t>(st.st_dev);
+  elem.inode = static_cast<std::uint64_t>(st.st_ino);
+  elem.linkek = static_cast<std::uint64_t>(st.st_nlink);
+  return 0;
+}
+
+int konyvtaratOlvas(int fd, bool eszkozzel, std::vector<konyvtarElem>& elemek) {
+  // A directory needs no look of its own unless its file system is asked for; everything else
+  // does, for its size.
   const auto felvesz = [&](const char* nev, unsigned char tipus) {
-    if (ponthoz(nev)) return 0;
-    konyvtarElem elem;
-    const int hiba = elemet(fd, nev, tipus, eszkozzel, elem);
-    if (hiba == ENOENT) {
-      eltuntek.emplace_back(nev);
-      return 0;
-    }
-    if (hiba == 0) elemek.push_back(std::move(elem));
-    return hiba;
+    if (ponthoz(nev)) return;
+    konyvtarElem& elem = elemek.emplace_back();
+    elem.nev = nev;
+    elem.konyvtar = tipus == DT_DIR;
+    elem.nezendo = !elem.konyvtar || eszkozzel;
   };
 #if defined(__linux__)
   // Read straight from `fd`, which stays open for opening the directory's entries: a directory
@@ -170,7 +187,7 @@ int konyvtaratOlvas(int fd, bool eszkozzel, std::vector<konyvtarElem>& elemek,
     for (ssize_t i = 0; i < n;) {
       const auto* e = reinterpret_cast<const dirent64*>(puffer.get() + i);
       i += e->d_reclen;
-      if (const int hiba = felvesz(e->d_name, e->d_type); hiba != 0) return hiba;
+      felvesz(e->d_name, e->d_type);
     }
   }
 #else
@@ -191,7 +208,7 @@ int konyvtaratOlvas(int fd, bool eszkozzel, std::vector<konyvtarElem>& elemek,
       hiba = errno;
       break;
     }
-    if ((hiba = felvesz(e->d_name, e->d_type)) != 0) break;
+    felvesz(e->d_name, e->d_type);
   }
   ::closedir(d);
   return hiba;

@@ -12,7 +12,9 @@
 #include <cerrno>
 #include <climits>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "rendszer.h"
 
@@ -70,8 +72,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The directories open for describing, by descriptor; an empty path is a free descriptor.
+// The directories open for describing, by descriptor; an empty path is a free descriptor. The
+// describer's threads share it.
 std::vector<fs::path> konyvtarak;
+std::mutex konyvtarakZar;
+
+fs::path konyvtar(int fd) {
+  const std::lock_guard zar(konyvtarakZar);
+  return konyvtarak[static_cast<std::size_t>(fd)];
+}
 
 int hibaszam(const std::error_code& h) {
   const int e = h.default_error_condition().value();
@@ -83,8 +92,7 @@ int hibaszam(const std::error_code& h) {
 // The system's own file interface serves where a C runtime descriptor cannot stand for a
 // directory: a directory is named by its path, kept under a small number.
 int konyvtaratNyit(int szulo, const char* nev) {
-  fs::path p =
-      szulo == nincsSzulo ? fs::path(nev) : konyvtarak[static_cast<std::size_t>(szulo)] / nev;
+  fs::path p = szulo == nincsSzulo ? fs::path(nev) : konyvtar(szulo) / nev;
   std::error_code h;
   const fs::file_status st = szulo == nincsSzulo ? fs::status(p, h) : fs::symlink_status(p, h);
   if (h) {
@@ -95,21 +103,34 @@ int konyvtaratNyit(int szulo, const char* nev) {
     errno = fs::exists(st) ? ENOTDIR : ENOENT;
     return -1;
   }
+  const std::lock_guard zar(konyvtarakZar);
   auto szabad = std::find(konyvtarak.begin(), konyvtarak.end(), fs::path());
   if (szabad == konyvtarak.end()) szabad = konyvtarak.insert(szabad, fs::path());
   *szabad = std::move(p);
   return static_cast<int>(szabad - konyvtarak.begin());
 }
 
-void konyvtaratBezar(int fd) { konyvtarak[static_cast<std::size_t>(fd)].clear(); }
+void konyvtaratBezar(int fd) {
+  const std::lock_guard zar(konyvtarakZar);
+  konyvtarak[static_cast<std::size_t>(fd)].clear();
+}
+
+unsigned processzorok() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+// Directories are named by their paths here, and hold no descriptor of the C runtime.
+std::size_t nyithatoLeirok() { return 65536; }
+
+bool elfogytakALeirok(int hiba) { return hiba == EMFILE || hiba == ENFILE; }
 
 // Windows has one volume a drive; mount points within it are not told apart here.
 std::uint64_t konyvtarEszkoze(int) { return 0; }
 
-int konyvtaratOlvas(int fd, bool, std::vector<konyvtarElem>& elemek,
-                    std::vector<std::string>& eltuntek) {
+// Each entry is looked at as it is read; one still to be looked at was gone by then.
+int elemetNez(int, konyvtarElem&) { return ENOENT; }
+
+int konyvtaratOlvas(int fd, bool, std::vector<konyvtarElem>& elemek) {
   std::error_code h;
-  fs::directory_iterator it(konyvtarak[static_cast<std::size_t>(fd)], h);
+  fs::directory_iterator it(konyvtar(fd), h);
   for (; !h && it != fs::directory_iterator(); it.increment(h)) {
     konyvtarElem elem{it->path().filename().string()};
     const fs::file_status st = it->symlink_status(h);
@@ -117,8 +138,10 @@ int konyvtaratOlvas(int fd, bool, std::vector<konyvtarElem>& elemek,
       elem.meret = it->file_size(h);
     }
     if (h) {
+      // Gone by the time it is looked at: `elemetNez` says so.
       if (h == std::errc::no_such_file_or_directory) {
-        eltuntek.push_back(std::move(elem.nev));
+        elem.nezendo = true;
+        elemek.push_back(std::move(elem));
         h.clear();
         continue;
       }

@@ -1,0 +1,47 @@
+// Worker threads that run a phase of work together and meet at its end.
+//
+// A phase is a count of items and what to do with one; every thread, the calling one included,
+// takes the next item not yet taken until none is left, and `futtat` returns once all are done.
+// Between phases the threads sleep. Nothing is handed between them within a phase.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class munkasok {
+ public:
+  // Up to `szalak` threads in all, the calling one among them: with 1, no thread is started. A
+  // thread that the system will not start leaves the work to fewer.
+  explicit munkasok(unsigned szalak);
+  ~munkasok();
+  munkasok(const munkasok&) = delete;
+  munkasok& operator=(const munkasok&) = delete;
+
+  // Runs `f(i)` for every `i` below `db`. An exception thrown by `f` on any thread is thrown here,
+  // once the phase has ended; the items after it may or may not have run.
+  void futtat(std::size_t db, const std::function<void(std::size_t)>& f);
+
+  unsigned szalak() const { return static_cast<unsigned>(_szalak.size()) + 1; }
+
+ private:
+  void dolgozik();
+  void reszt(const std::function<void(std::size_t)>& f, std::size_t db);
+
+  std::vector<std::thread> _szalak;
+  std::mutex _zar;
+  std::condition_variable _indul, _kesz;
+  const std::function<void(std::size_t)>* _f = nullptr;
+  std::size_t _db = 0;
+  std::uint64_t _kor = 0;  // the phase that the threads are to run
+  unsigned _dolgozik = 0;  // threads still in the phase
+  bool _vege = false;
+  std::exception_ptr _hiba;
+  std::atomic<std::size_t> _kovetkezo = 0;
+};
