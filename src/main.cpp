@@ -258,7 +258,12 @@ int main(int argc, char** argv) {
       ki.hiba("fajlrendszer: " + p.ertek + "\nTry 'fajlrendszer --help' for more information.\n");
       ki.kilep(2);
     case parancs::leir:
-      ki.kilep(leir(p.ertek, p.mod, ki));
+      try {
+        if (rendszer::terminal(rendszer::szabvanyosHiba)) ki.haladastMutat(haladasKesleltetes());
+        ki.kilep(leir(p.ertek, p.mod, ki));
+      } catch (const std::bad_alloc&) {
+        elfogyottAMemoria(ki);
+      }
     case parancs::kerdez:
     case parancs::fajl:
     case parancs::bemenet:

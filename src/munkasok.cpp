@@ -1,6 +1,7 @@
 // Worker threads in phases; see munkasok.h.
 #include "munkasok.h"
 
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -9,6 +10,8 @@ munkasok::munkasok(unsigned szalak) {
     try {
       _szalak.emplace_back([this] { dolgozik(); });
     } catch (const std::system_error&) {
+      break;
+    } catch (const std::bad_alloc&) {
       break;
     }
   }

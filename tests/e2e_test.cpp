@@ -234,6 +234,17 @@ TEST_F(E2E, Argumentumok) {
       {{"-y"}, "", "", "fajlrendszer: invalid option -- 'y'" + tipp, 2},
       {{"-x\033"}, "", "", "fajlrendszer: invalid option -- $'\\033'" + tipp, 2},
       {{"--versions"}, "", "", "fajlrendszer: unrecognized option '--versions'" + tipp, 2},
+      {{"--h"},
+       "",
+       "",
+       "fajlrendszer: option '--h' is ambiguous; possibilities: '--hard-links-once' '--help'" +
+           tipp,
+       2},
+      {{"--exclude=a"},
+       "",
+       "",
+       "fajlrendszer: option '--exclude' goes with '--describe'" + tipp,
+       2},
       {{pelda, pelda}, "", "", "fajlrendszer: extra operand '" + pelda + "'" + tipp, 2},
       {{"-", "--", "a"}, "", "", "fajlrendszer: extra operand 'a'" + tipp, 2},
       // Options the way getopt reads them: bundled, with an attached argument, by a unique start
@@ -506,6 +517,87 @@ TEST_F(E2E, ValodiMappaHibai) {
   EXPECT_EQ(f.hiba, "Nem sikerult irni a szabvanyos kimenetre: Bad file descriptor\n");
   EXPECT_EQ(f.allapot, 1);
   if (!csatolhato) GTEST_SKIP() << "no mount namespace here for the file system that -x skips";
+}
+
+// More branches pending at once than descriptors to keep them open: the same bytes with 16
+// descriptors as with many; hard links counted once where asked, so that the total is du's; names
+// left out by pattern, and their directories never read.
+TEST_F(E2E, ValodiMappaKorlatokkal) {
+  const fs::path fa = _mappa / "fa";
+  for (int i = 0; i < 30; ++i) {
+    fs::path p = fa / ("ag" + std::to_string(i));
+    for (int j = 0; j < 20; ++j, p /= "d") {
+      fs::create_directories(p);
+      std::ofstream(p / "f", std::ios::binary) << std::string(static_cast<std::size_t>(j), 'x');
+    }
+  }
+  const std::vector<std::string> argumentumok = {"-d", fa.string()};
+  const futas bo = futtat("", kimenetCso, {}, {}, argumentumok);
+  ASSERT_EQ(bo.allapot, 0);
+  const futas szuk = futtat("", kimenetCso, {"prlimit", "--nofile=16"}, {}, argumentumok);
+  EXPECT_EQ(szuk.hiba, "");
+  EXPECT_EQ(szuk.allapot, 0);
+  EXPECT_TRUE(szuk.ki == bo.ki);
+
+  // One file under three names in three directories, another under two in one.
+  const fs::path linkek = _mappa / "linkek";
+  fs::create_directories(linkek / "a");
+  fs::create_directories(linkek / "b");
+  std::ofstream(linkek / "b" / "egy", std::ios::binary) << std::string(1000, 'e');
+  fs::create_hard_link(linkek / "b" / "egy", linkek / "a" / "ketto");
+  fs::create_hard_link(linkek / "b" / "egy", linkek / "harom");
+  std::ofstream(linkek / "x", std::ios::binary) << "xyz";
+  fs::create_hard_link(linkek / "x", linkek / "y");
+  const futas egyszer =
+      futtat("", kimenetCso, {}, {}, {"--hard-links-once", "-d", linkek.string()});
+  EXPECT_EQ(egyszer.ki, "D a\nD b\nF harom 1000\nF x 3\nF y 0\n# a\nF ketto 0\n# b\nF egy 0\n");
+  EXPECT_EQ(futtat("", kimenetCso, {}, {}, {"-d", linkek.string()}).ki,
+            "D a\nD b\nF harom 1000\nF x 3\nF y 3\n# a\nF ketto 1000\n# b\nF egy 1000\n");
+  // du counts each directory's own size too, which a description leaves out.
+  const auto osszeg = [](const std::string& parancs) {
+    std::FILE* p = popen(parancs.c_str(), "r");
+    long long s = 0, n;
+    while (std::fscanf(p, "%lld%*[^\n]", &n) == 1) s += n;
+    pclose(p);
+    return s;
+  };
+  const long long du = osszeg("du -s -b '" + linkek.string() + "'") -
+                       osszeg("find '" + linkek.string() + "' -type d -printf '%s\n'");
+  const futas jelentes = futtat(egyszer.ki, kimenetCso, {}, {}, {"-"});
+  EXPECT_NE(jelentes.ki.find("\nFajlrendszer teljes merete (alkonyvtarakkal egyutt): " +
+                             std::to_string(du) + "\n"),
+            std::string::npos)
+      << jelentes.ki;
+
+  // An excluded directory that nobody may read: read, it would be an error.
+  fs::create_directories(fa / "titkos");
+  fs::permissions(fa / "titkos", fs::perms::none);
+  std::ofstream(fa / "ag0" / "f.o", std::ios::binary) << "o";
+  std::vector<std::string> senki;
+  if (geteuid() == 0) senki = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  const futas kihagyva =
+      futtat("", kimenetCso, senki, {}, {"--exclude=titk*", "-d", fa.string(), "--exclude", "*.o"});
+  EXPECT_EQ(kihagyva.hiba, "");
+  EXPECT_EQ(kihagyva.allapot, 0);
+  EXPECT_TRUE(kihagyva.ki == bo.ki);
+  fs::permissions(fa / "titkos", fs::perms::owner_all);
+}
+
+// The describer out of memory: the load's message and status 1, not an abort.
+TEST_F(E2E, ValodiMappaCimterKorlat) {
+#if CIMTER_SANITIZER
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#endif
+  const fs::path fa = _mappa / "fa";
+  fs::create_directories(fa);
+  for (int i = 0; i < 100'000; ++i) {
+    std::ofstream(fa / ("fajl-" + std::to_string(i) + std::string(40, 'n')), std::ios::binary);
+  }
+  const futas f =
+      futtat("", kimenetCso, {"prlimit", "--as=30000000", "--core=0"}, {}, {"-d", fa.string()});
+  EXPECT_EQ(f.ki, "");
+  EXPECT_EQ(f.hiba, "Nincs eleg memoria a fajlrendszer felepitesehez\n");
+  EXPECT_EQ(f.allapot, 1);
 }
 
 TEST_F(E2E, FifoMintFajl) {

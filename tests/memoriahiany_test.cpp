@@ -5,12 +5,15 @@
 // way); and the arena's promise of bytes that may be read past every room, held against the
 // blocks it allocated.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -20,6 +23,7 @@
 #include "betolto.h"
 #include "class.h"
 #include "jelentes.h"
+#include "leiro.h"
 #include "referencia.h"
 
 namespace {
@@ -192,6 +196,46 @@ TEST(Memoriahiany, BejarasUtanaIsUgyanaz) {
   kimenet ujra;
   EXPECT_EQ(c.fo().getTotalSize(ujra), 3001);
   EXPECT_EQ(ujra.tartalom(), vart.tartalom());
+}
+
+// The describer out of memory at each of its allocations, on every thread: the failure reaches the
+// caller, or the description is whole.
+TEST(Memoriahiany, Leiras) {
+  namespace fs = std::filesystem;
+  const fs::path fa =
+      fs::temp_directory_path() / ("fajlrendszer-leiras-" + std::to_string(getpid()));
+  for (int i = 0; i < 40; ++i) {
+    fs::create_directories(fa / ("d" + std::to_string(i)) / "e");
+    std::ofstream(fa / ("d" + std::to_string(i)) / "e" / "f") << "ff";
+    std::ofstream(fa / ("f" + std::to_string(i))) << "f";
+  }
+  const auto leirva = [&](long hiba, bool tartosan) -> std::optional<std::string> {
+    kimenet ki;
+    elront(hiba, tartosan);
+    std::optional<std::string> eredmeny;
+    try {
+      if (leir(fa.string(), {}, ki) == 0) eredmeny = std::string(ki.tartalom());
+    } catch (const std::bad_alloc&) {
+    }
+    helyreallit();
+    return eredmeny;
+  };
+  const std::optional<std::string> vart = leirva(-1, false);
+  ASSERT_TRUE(vart.has_value());
+  const long foglalasok = szamlalo;
+  for (const bool tartosan : {false, true}) {
+    long kudarc = 0;
+    for (long n = 0; n <= foglalasok; ++n) {
+      const std::optional<std::string> kapott = leirva(n, tartosan);
+      if (kapott.has_value()) {
+        ASSERT_EQ(*kapott, *vart) << "allocation " << n << (tartosan ? " and on" : "");
+      } else {
+        ++kudarc;
+      }
+    }
+    EXPECT_GT(kudarc, 0);
+  }
+  fs::remove_all(fa);
 }
 
 // Every room, small ones, ones larger than the first blocks and ones larger than any block, has
