@@ -243,7 +243,7 @@ class rekordIro {
 // Directories listed at a time: enough for every thread to take many, few enough that their
 // entries are a small part of a large tree, and that those open at once leave descriptors to
 // spare.
-constexpr std::size_t kotegMeret = 1024;
+constexpr std::size_t adagMeret = 1024;
 
 // The threads: one for each processor the process may run on, up to a number at which the
 // system's own locks, not the processors, set the pace; and fewer where descriptors are scarce, so
@@ -285,19 +285,19 @@ int leir(const std::string& utvonal, const leirasModja& mod, kimenet& ki) {
   std::deque<munka> varo;
   varo.emplace_back(gyoker, std::string());
   bool elso = true;  // the root's entries come first, with no record before them
-  std::vector<munka> koteg;
+  std::vector<munka> adag;
   while (!varo.empty() && ki.rendben()) {
-    koteg.clear();
-    const std::size_t kotegben =
-        std::clamp<std::size_t>(keret > tartok.size() ? keret - tartok.size() : 0, 1, kotegMeret);
-    while (!varo.empty() && koteg.size() < kotegben) {
-      koteg.push_back(std::move(varo.front()));
+    adag.clear();
+    const std::size_t adagban =
+        std::clamp<std::size_t>(keret > tartok.size() ? keret - tartok.size() : 0, 1, adagMeret);
+    while (!varo.empty() && adag.size() < adagban) {
+      adag.push_back(std::move(varo.front()));
       varo.pop_front();
     }
-    dolgozok.futtat(koteg.size(), [&](std::size_t i) {
-      if (koteg[i].m != nullptr) lista.listaz(koteg[i]);
+    dolgozok.futtat(adag.size(), [&](std::size_t i) {
+      if (adag[i].m != nullptr) lista.listaz(adag[i]);
     });
-    for (munka& w : koteg) {
+    for (munka& w : adag) {
       if (!w.ujra) continue;
       // The system has no descriptor to give: the ones kept are given back, and their directories'
       // subdirectories opened from further up.
@@ -311,7 +311,7 @@ int leir(const std::string& utvonal, const leirasModja& mod, kimenet& ki) {
       lista.listaz(w);
     }
 
-    for (munka& w : koteg) {
+    for (munka& w : adag) {
       if (!elso) {
         ki.ir("# ");
         ki.nev(w.irtNev);

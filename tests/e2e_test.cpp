@@ -981,6 +981,30 @@ TEST_F(E2E, Haladas) {
   }
 }
 
+// A describe's progress: directories and entries listed so far, erased at the end.
+TEST_F(E2E, HaladasLeirasnal) {
+  const fs::path fa = _mappa / "fa";
+  for (int i = 0; i < 50; ++i) fs::create_directories(fa / std::to_string(i));
+  int cso[2];
+  ASSERT_EQ(pipe2(cso, O_CLOEXEC), 0);
+  std::string ki;
+  std::thread olvaso([&] {
+    char puffer[65536];
+    for (ssize_t n; (n = read(cso[0], puffer, sizeof puffer)) > 0;)
+      ki.append(puffer, static_cast<std::size_t>(n));
+  });
+  const terminalFutas t =
+      terminalon("", {"FAJLRENDSZER_PROGRESS_DELAY=0"}, cso[1], {"-d", fa.string()});
+  close(cso[1]);
+  olvaso.join();
+  close(cso[0]);
+  EXPECT_EQ(t.allapot, 0);
+  EXPECT_EQ(t.tobbi.substr(0, 11), "\0337Bejarva: ");
+  EXPECT_NE(t.tobbi.find(" konyvtar, "), std::string::npos);
+  EXPECT_EQ(t.tobbi.substr(t.tobbi.size() - 5), "\0338\033[K");
+  EXPECT_EQ(ki, futtat("", kimenetCso, {}, {}, {"-d", fa.string()}).ki);
+}
+
 // A description from a pipe has no size to show a share of: the progress line gives the bytes
 // read alone, and is erased before the report.
 TEST_F(E2E, HaladasCsobol) {
