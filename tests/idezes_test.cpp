@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -77,6 +78,15 @@ TEST(Idezes, Terminalra) {
   }
 }
 
+// An empty setting counts as none.
+void beallit(const char* nev, const char* ertek) {
+#if defined(_WIN32)
+  _putenv_s(nev, ertek);
+#else
+  setenv(nev, ertek, 1);
+#endif
+}
+
 TEST(Idezes, Kornyezet) {
   const struct {
     const char *lcAll, *lcCtype, *lang;
@@ -87,14 +97,12 @@ TEST(Idezes, Kornyezet) {
       {"POSIX", "", "", false},        {"", "hu_HU.ISO-8859-2", "en_US.UTF-8", false},
   };
   for (const auto& e : esetek) {
-    setenv("LC_ALL", e.lcAll, 1);
-    setenv("LC_CTYPE", e.lcCtype, 1);
-    setenv("LANG", e.lang, 1);
+    beallit("LC_ALL", e.lcAll);
+    beallit("LC_CTYPE", e.lcCtype);
+    beallit("LANG", e.lang);
     EXPECT_EQ(idezes::utf8Kornyezet(), e.utf8) << e.lcAll << "|" << e.lcCtype << "|" << e.lang;
   }
-  unsetenv("LC_ALL");
-  unsetenv("LC_CTYPE");
-  unsetenv("LANG");
+  for (const char* nev : {"LC_ALL", "LC_CTYPE", "LANG"}) beallit(nev, "");
 }
 
 }  // namespace
