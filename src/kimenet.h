@@ -102,8 +102,6 @@ class kimenet {
 
   // Whether every write so far has succeeded.
   bool rendben() const { return !_hibas; }
-  // The system's error number of the write that failed first, once one has.
-  int irasiHiba() const { return _irasiHiba; }
 
   // Flushes standard output, then writes `uzenet` to standard error.
   void hiba(std::string_view uzenet);

@@ -16,7 +16,6 @@
 #include "leiro.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -61,51 +60,33 @@ struct munka {
   std::shared_ptr<mappa> m;  // none where its entries are not read (another file system)
   std::string irtNev;        // its name as written in its `D` record
   std::vector<rendszer::konyvtarElem> elemek;
-  std::vector<int> nezve;  // for each entry looked at, what looking at it gave
   std::vector<std::string> eltuntek;
-  int fd = -1;  // while it is listed
+  int fd = -1;  // still open where subdirectories of it are to be opened from it
   int hiba = 0;
   bool ujra = false;  // no descriptor was to be had for it
 };
 
-// How a batch's directories are listed; shared by the threads, which change nothing of it but the
-// count of descriptors kept.
+// How a batch's directories are listed, by any thread; it changes nothing but the directory
+// listed.
 class listazo {
  public:
-  listazo(const leirasModja& mod, std::uint64_t eszkoz, std::size_t keret)
-      : _mod(mod), _eszkoz(eszkoz), _keret(keret) {}
+  listazo(const leirasModja& mod, std::uint64_t eszkoz) : _mod(mod), _eszkoz(eszkoz) {}
 
   // Whether `e`, an entry of a directory listed, is a directory whose entries are to be read.
   bool olvasando(const rendszer::konyvtarElem& e) const {
     return e.konyvtar && (!_mod.egyFajlrendszer || e.eszkoz == _eszkoz);
   }
 
-  // Lists `w` on one thread: a directory's entries looked at by several would contend for the
-  // directory in the system (tried: 1.23 times the wall time of this on 15 cores).
-  void listaz(munka& w) {
-    olvas(w);
-    if (w.fd < 0) return;
-    for (std::size_t i = 0; i < w.elemek.size(); ++i) {
-      rendszer::konyvtarElem& e = w.elemek[i];
-      if (e.nezendo) w.nezve[i] = rendszer::elemetNez(w.fd, e);
-    }
-    rendez(w);
-  }
-
-  // A descriptor kept by a directory listed is given back.
-  void elenged() { _tartott.fetch_sub(1, std::memory_order_relaxed); }
-
- private:
-  // Its names are read.
-  void olvas(munka& w) {
+  // Opens `w`, reads and looks at its entries, leaves out those excluded and sorts the rest.
+  void listaz(munka& w) const {
     mappa& m = *w.m;
-    w.fd = m.fd >= 0 ? m.fd : nyit(m);
-    if (w.fd < 0) {
+    const int fd = m.fd >= 0 ? m.fd : nyit(m);
+    if (fd < 0) {
       w.hiba = errno;
       w.ujra = rendszer::elfogytakALeirok(w.hiba);
       return;
     }
-    w.hiba = rendszer::konyvtaratOlvas(w.fd, _mod.egyFajlrendszer, w.elemek);
+    w.hiba = rendszer::konyvtaratOlvas(fd, _mod.egyFajlrendszer, w.elemek, w.eltuntek);
     if (w.hiba != 0) w.elemek.clear();
     if (!_mod.kihagyott.empty()) {
       std::erase_if(w.elemek, [&](const rendszer::konyvtarElem& e) {
@@ -113,41 +94,18 @@ class listazo {
                            [&](const std::string& p) { return minta::illeszkedik(p, e.nev); });
       });
     }
-    w.nezve.assign(w.elemek.size(), 0);
-  }
-
-  // What was found is put in order, and the directory keeps its descriptor where its
-  // subdirectories are to be opened from it.
-  void rendez(munka& w) {
-    if (w.fd < 0) return;
-    // An entry gone by the time it is looked at is left out; any other failure ends the reading.
-    for (std::size_t i = 0; i < w.elemek.size() && w.hiba == 0; ++i) {
-      if (w.nezve[i] == ENOENT)
-        w.eltuntek.push_back(w.elemek[i].nev);
-      else if (w.nezve[i] != 0)
-        w.hiba = w.nezve[i];
-    }
-    if (w.hiba != 0) {
-      w.elemek.clear();
-    } else if (!w.eltuntek.empty()) {
-      std::size_t i = 0;
-      std::erase_if(w.elemek, [&](const auto&) { return w.nezve[i++] == ENOENT; });
-    }
-    w.nezve = {};
     std::sort(w.elemek.begin(), w.elemek.end(),
               [](const auto& a, const auto& b) { return a.nev < b.nev; });
-    mappa& m = *w.m;
     if (m.fd >= 0) return;  // the root, which keeps its descriptor
-    const bool kell = std::any_of(w.elemek.begin(), w.elemek.end(),
-                                  [this](const auto& e) { return olvasando(e); });
-    if (kell && _tartott.fetch_add(1, std::memory_order_relaxed) < _keret) {
-      m.fd = w.fd;
-      return;
+    if (std::any_of(w.elemek.begin(), w.elemek.end(),
+                    [this](const auto& e) { return olvasando(e); })) {
+      w.fd = fd;
+    } else {
+      rendszer::konyvtaratBezar(fd);
     }
-    if (kell) _tartott.fetch_sub(1, std::memory_order_relaxed);
-    rendszer::konyvtaratBezar(w.fd);
   }
 
+ private:
   // Opens `m` from its parent's descriptor, or name by name from the nearest ancestor that holds
   // one. Returns -1 with the reason in errno.
   static int nyit(const mappa& m) {
@@ -169,8 +127,40 @@ class listazo {
 
   const leirasModja& _mod;
   const std::uint64_t _eszkoz;
-  const std::size_t _keret;
-  std::atomic<std::size_t> _tartott = 0;
+};
+
+// The directories listed that keep their descriptor, at most a fixed number of them.
+class tartok {
+ public:
+  explicit tartok(std::size_t legfeljebb) : _legfeljebb(legfeljebb) {}
+
+  std::size_t size() const { return _mappak.size(); }
+
+  // `m`, listed, keeps `fd` where there is room, or else closes it.
+  void tart(mappa& m, int fd) {
+    if (_mappak.size() < _legfeljebb) {
+      m.fd = fd;
+      _mappak.insert(&m);
+    } else {
+      rendszer::konyvtaratBezar(fd);
+    }
+  }
+  void elenged(mappa& m) {
+    if (_mappak.erase(&m) == 0) return;
+    rendszer::konyvtaratBezar(m.fd);
+    m.fd = -1;
+  }
+  void mindetElenged() {
+    for (mappa* m : _mappak) {
+      rendszer::konyvtaratBezar(m->fd);
+      m->fd = -1;
+    }
+    _mappak.clear();
+  }
+
+ private:
+  const std::size_t _legfeljebb;
+  std::unordered_set<mappa*> _mappak;
 };
 
 class rekordIro {
@@ -270,15 +260,15 @@ int leir(const std::string& utvonal, const leirasModja& mod, kimenet& ki) {
   const unsigned szalak = szalakSzama(leirok);
   // Descriptors for the walk: all but the standard streams, the root, one for each thread while it
   // opens a directory name by name, and a few to spare. At most half of them are kept by
-  // directories listed; the rest are for the batch being listed, whose directories are open at
-  // once.
+  // directories listed; the rest are for the batch being listed, whose directories with
+  // subdirectories stay open until the batch is written.
   const std::size_t foglalt = 3 + 1 + szalak + 4;
   const std::size_t keret = leirok > foglalt ? leirok - foglalt : 0;
-  listazo lista(mod, rendszer::konyvtarEszkoze(gyokerFd), keret / 2);
+  const listazo lista(mod, rendszer::konyvtarEszkoze(gyokerFd));
+  tartok tartott(keret / 2);
   munkasok dolgozok(szalak);
   // Files with several names met so far, where only the first name counts.
   std::set<std::pair<std::uint64_t, std::uint64_t>> linkelt;
-  std::unordered_set<mappa*> tartok;  // directories listed that keep their descriptor
   std::uint64_t konyvtarak = 0, bejegyzesek = 0;
   ki.haladasIndul(0);
 
@@ -289,7 +279,7 @@ int leir(const std::string& utvonal, const leirasModja& mod, kimenet& ki) {
   while (!varo.empty() && ki.rendben()) {
     adag.clear();
     const std::size_t adagban =
-        std::clamp<std::size_t>(keret > tartok.size() ? keret - tartok.size() : 0, 1, adagMeret);
+        std::clamp<std::size_t>(keret > tartott.size() ? keret - tartott.size() : 0, 1, adagMeret);
     while (!varo.empty() && adag.size() < adagban) {
       adag.push_back(std::move(varo.front()));
       varo.pop_front();
@@ -299,14 +289,12 @@ int leir(const std::string& utvonal, const leirasModja& mod, kimenet& ki) {
     });
     for (munka& w : adag) {
       if (!w.ujra) continue;
-      // The system has no descriptor to give: the ones kept are given back, and their directories'
-      // subdirectories opened from further up.
-      for (mappa* m : tartok) {
-        rendszer::konyvtaratBezar(m->fd);
-        m->fd = -1;
-        lista.elenged();
+      // The system has no descriptor to give: every one kept is given back, also those of this
+      // batch, and their directories' subdirectories are opened from further up.
+      tartott.mindetElenged();
+      for (munka& v : adag) {
+        if (v.fd >= 0) rendszer::konyvtaratBezar(std::exchange(v.fd, -1));
       }
-      tartok.clear();
       w = munka{std::move(w.m), std::move(w.irtNev)};
       lista.listaz(w);
     }
@@ -340,15 +328,10 @@ int leir(const std::string& utvonal, const leirasModja& mod, kimenet& ki) {
         }
         varo.push_back(std::move(f));
       }
-      if (akt->fd >= 0 && akt != gyoker.get()) tartok.insert(akt);
+      if (w.fd >= 0) tartott.tart(*akt, w.fd);
       // Its parent no longer waits for it.
       if (mappa* const szulo = akt->szulo.get(); szulo != nullptr && --szulo->varoGyerekek == 0) {
-        if (szulo->fd >= 0 && szulo != gyoker.get()) {
-          rendszer::konyvtaratBezar(szulo->fd);
-          szulo->fd = -1;
-          tartok.erase(szulo);
-          lista.elenged();
-        }
+        tartott.elenged(*szulo);
       }
       w.elemek = {};
     }

@@ -105,13 +105,15 @@ const opcio* hosszuOpcio(std::string_view nev, std::string& hiba) {
   return nullptr;
 }
 
-parancs ertelmez(int argc, char** argv) {
-  parancs p;
-  const auto hibas = [](std::string uzenet) {
-    return parancs{parancs::hibas, std::move(uzenet), {}};
-  };
-  std::vector<std::string_view> operandusok;
-  bool leir = false;
+// An option of the command line, with its argument where it takes one.
+struct talalt {
+  const opcio* o;
+  std::string_view ertek;
+};
+
+// Reads the command line into its options and operands. Returns what is wrong, or nothing.
+std::optional<std::string> szavak(int argc, char** argv, std::vector<talalt>& talaltak,
+                                  std::vector<std::string_view>& operandusok) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     if (a == "--") {
@@ -120,68 +122,78 @@ parancs ertelmez(int argc, char** argv) {
     }
     if (a.size() < 2 || a[0] != '-') {
       operandusok.push_back(a);
-      continue;
-    }
-    // The options of this word, each with its argument where it takes one.
-    std::vector<std::pair<const opcio*, std::optional<std::string_view>>> talaltak;
-    if (a[1] == '-') {
-      const std::string_view nev = a.substr(2, a.find('=') - 2);
+    } else if (a[1] == '-') {
+      const std::size_t egyenlo = a.find('=');
       std::string hiba;
-      const opcio* o = hosszuOpcio(nev, hiba);
-      if (o == nullptr) return hibas(hiba);
-      const std::string teljes = "--" + std::string(o->hosszu);
-      std::optional<std::string_view> ertek;
-      if (a.find('=') != std::string_view::npos) {
-        if (!o->ertekkel) return hibas("option " + idezve(teljes) + " doesn't allow an argument");
-        ertek = a.substr(a.find('=') + 1);
-      } else if (o->ertekkel) {
-        if (++i == argc) return hibas("option " + idezve(teljes) + " requires an argument");
-        ertek = argv[i];
+      const opcio* o = hosszuOpcio(a.substr(2, egyenlo - 2), hiba);
+      if (o == nullptr) return hiba;
+      const std::string teljes = idezve("--" + std::string(o->hosszu));
+      if (egyenlo != std::string_view::npos) {
+        if (!o->ertekkel) return "option " + teljes + " doesn't allow an argument";
+        talaltak.push_back({o, a.substr(egyenlo + 1)});
+      } else if (!o->ertekkel) {
+        talaltak.push_back({o, {}});
+      } else if (++i < argc) {
+        talaltak.push_back({o, argv[i]});
+      } else {
+        return "option " + teljes + " requires an argument";
       }
-      talaltak.emplace_back(o, ertek);
     } else {
+      // Short options, the last of them perhaps with its argument in the rest of the word.
       for (std::size_t j = 1; j < a.size(); ++j) {
         const auto o = std::find_if(std::begin(opciok), std::end(opciok),
                                     [c = a[j]](const opcio& x) { return x.rovid == c && c > ' '; });
-        if (o == std::end(opciok)) return hibas("invalid option -- " + idezve(a.substr(j, 1)));
+        if (o == std::end(opciok)) return "invalid option -- " + idezve(a.substr(j, 1));
         if (!o->ertekkel) {
-          talaltak.emplace_back(o, std::nullopt);
+          talaltak.push_back({o, {}});
           continue;
         }
         if (j + 1 < a.size()) {
-          talaltak.emplace_back(o, a.substr(j + 1));
+          talaltak.push_back({o, a.substr(j + 1)});
         } else if (++i < argc) {
-          talaltak.emplace_back(o, argv[i]);
+          talaltak.push_back({o, argv[i]});
         } else {
-          return hibas("option requires an argument -- " + idezve(a.substr(j, 1)));
+          return "option requires an argument -- " + idezve(a.substr(j, 1));
         }
         break;
       }
     }
-    for (const auto& [o, ertek] : talaltak) {
-      switch (o->rovid) {
-        case 'h':
-          return {parancs::sugo, {}, {}};
-        case 'V':
-          return {parancs::verzio, {}, {}};
-        case 'x':
-          p.mod.egyFajlrendszer = true;
-          break;
-        case 'q':
-          p.mod.csendes = true;
-          break;
-        case kihagy:
-          p.mod.kihagyott.emplace_back(*ertek);
-          break;
-        case linkekEgyszer:
-          p.mod.linkekEgyszer = true;
-          break;
-        case 'd':
-          if (leir) return hibas("option '--describe' is given only once");
-          leir = true;
-          p.ertek = *ertek;
-          break;
-      }
+  }
+  return std::nullopt;
+}
+
+parancs ertelmez(int argc, char** argv) {
+  const auto hibas = [](std::string uzenet) {
+    return parancs{parancs::hibas, std::move(uzenet), {}};
+  };
+  std::vector<talalt> talaltak;
+  std::vector<std::string_view> operandusok;
+  if (auto hiba = szavak(argc, argv, talaltak, operandusok)) return hibas(std::move(*hiba));
+  parancs p;
+  bool leir = false;
+  for (const auto& [o, ertek] : talaltak) {
+    switch (o->rovid) {
+      case 'h':
+        return {parancs::sugo, {}, {}};
+      case 'V':
+        return {parancs::verzio, {}, {}};
+      case 'x':
+        p.mod.egyFajlrendszer = true;
+        break;
+      case 'q':
+        p.mod.csendes = true;
+        break;
+      case kihagy:
+        p.mod.kihagyott.emplace_back(ertek);
+        break;
+      case linkekEgyszer:
+        p.mod.linkekEgyszer = true;
+        break;
+      case 'd':
+        if (leir) return hibas("option '--describe' is given only once");
+        leir = true;
+        p.ertek = ertek;
+        break;
     }
   }
   if (leir) {

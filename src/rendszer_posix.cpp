@@ -147,16 +147,18 @@ std::uint64_t konyvtarEszkoze(int fd) {
 
 namespace {
 
-bool ponthoz(const char* nev) {
-  return nev[0] == '.' && (nev[1] == '\0' || (nev[1] == '.' && nev[2] == '\0'));
-}
-
-}  // namespace
-
-int elemetNez(int fd, konyvtarElem& elem) {
+// Describes the entry `nev` of the open directory `fd` into `elem`, which knows whether it is a
+// directory where `tipus`, the kind that the directory gave, says so. Returns 0 or errno.
+int elemet(int fd, const char* nev, unsigned char tipus, bool eszkozzel, konyvtarElem& elem) {
+  elem.nev = nev;
+  // A directory needs no look of its own unless its file system is asked for; everything else
+  // does, for its size.
+  if (tipus == DT_DIR && !eszkozzel) {
+    elem.konyvtar = true;
+    return 0;
+  }
   struct stat st;
-  if (::fstatat(fd, elem.nev.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
-  elem.nezendo = false;
+  if (::fstatat(fd, nev, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
   elem.konyvtar = S_ISDIR(st.st_mode);
   elem.meret = elem.konyvtar || st.st_size < 0 ? 0 : static_cast<std::uint64_t>(st.st_size);
   elem.eszkoz = static_cast<std::uint64_t>(st.st_dev);
@@ -165,15 +167,26 @@ int elemetNez(int fd, konyvtarElem& elem) {
   return 0;
 }
 
-int konyvtaratOlvas(int fd, bool eszkozzel, std::vector<konyvtarElem>& elemek) {
-  // A directory needs no look of its own unless its file system is asked for; everything else
-  // does, for its size.
+bool ponthoz(const char* nev) {
+  return nev[0] == '.' && (nev[1] == '\0' || (nev[1] == '.' && nev[2] == '\0'));
+}
+
+}  // namespace
+
+int konyvtaratOlvas(int fd, bool eszkozzel, std::vector<konyvtarElem>& elemek,
+                    std::vector<std::string>& eltuntek) {
+  // Each entry found is looked at; one that is gone by then is left out, any other failure ends
+  // the reading.
   const auto felvesz = [&](const char* nev, unsigned char tipus) {
-    if (ponthoz(nev)) return;
-    konyvtarElem& elem = elemek.emplace_back();
-    elem.nev = nev;
-    elem.konyvtar = tipus == DT_DIR;
-    elem.nezendo = !elem.konyvtar || eszkozzel;
+    if (ponthoz(nev)) return 0;
+    konyvtarElem elem;
+    const int hiba = elemet(fd, nev, tipus, eszkozzel, elem);
+    if (hiba == ENOENT) {
+      eltuntek.emplace_back(nev);
+      return 0;
+    }
+    if (hiba == 0) elemek.push_back(std::move(elem));
+    return hiba;
   };
 #if defined(__linux__)
   // Read straight from `fd`, which stays open for opening the directory's entries: a directory
@@ -187,7 +200,7 @@ int konyvtaratOlvas(int fd, bool eszkozzel, std::vector<konyvtarElem>& elemek) {
     for (ssize_t i = 0; i < n;) {
       const auto* e = reinterpret_cast<const dirent64*>(puffer.get() + i);
       i += e->d_reclen;
-      felvesz(e->d_name, e->d_type);
+      if (const int hiba = felvesz(e->d_name, e->d_type); hiba != 0) return hiba;
     }
   }
 #else
@@ -208,7 +221,7 @@ int konyvtaratOlvas(int fd, bool eszkozzel, std::vector<konyvtarElem>& elemek) {
       hiba = errno;
       break;
     }
-    felvesz(e->d_name, e->d_type);
+    if ((hiba = felvesz(e->d_name, e->d_type)) != 0) break;
   }
   ::closedir(d);
   return hiba;

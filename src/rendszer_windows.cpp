@@ -125,10 +125,8 @@ bool elfogytakALeirok(int hiba) { return hiba == EMFILE || hiba == ENFILE; }
 // Windows has one volume a drive; mount points within it are not told apart here.
 std::uint64_t konyvtarEszkoze(int) { return 0; }
 
-// Each entry is looked at as it is read; one still to be looked at was gone by then.
-int elemetNez(int, konyvtarElem&) { return ENOENT; }
-
-int konyvtaratOlvas(int fd, bool, std::vector<konyvtarElem>& elemek) {
+int konyvtaratOlvas(int fd, bool, std::vector<konyvtarElem>& elemek,
+                    std::vector<std::string>& eltuntek) {
   std::error_code h;
   fs::directory_iterator it(konyvtar(fd), h);
   for (; !h && it != fs::directory_iterator(); it.increment(h)) {
@@ -138,10 +136,8 @@ int konyvtaratOlvas(int fd, bool, std::vector<konyvtarElem>& elemek) {
       elem.meret = it->file_size(h);
     }
     if (h) {
-      // Gone by the time it is looked at: `elemetNez` says so.
       if (h == std::errc::no_such_file_or_directory) {
-        elem.nezendo = true;
-        elemek.push_back(std::move(elem));
+        eltuntek.push_back(std::move(elem.nev));
         h.clear();
         continue;
       }

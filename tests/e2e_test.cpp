@@ -109,6 +109,15 @@ futas futtat(const std::string& be, int kimenetFd = kimenetCso,
   return f;
 }
 
+// Everything that `fd` gives until it ends.
+std::string mindetOlvas(int fd) {
+  std::string s;
+  char puffer[65536];
+  for (ssize_t n; (n = read(fd, puffer, sizeof puffer)) > 0;)
+    s.append(puffer, static_cast<std::size_t>(n));
+  return s;
+}
+
 std::string olvas(const fs::path& p) {
   std::ifstream be(p, std::ios::binary);
   std::stringstream s;
@@ -175,11 +184,7 @@ TEST_F(E2E, NagyobbCso) {
   const futas f = futtat(pelda + "\n", cso[1]);
   close(cso[1]);
   EXPECT_GE(fcntl(cso[0], F_GETPIPE_SZ), 1 << 20);
-  std::string ki;
-  char puffer[4096];
-  for (ssize_t n; (n = read(cso[0], puffer, sizeof puffer)) > 0;) {
-    ki.append(puffer, static_cast<std::size_t>(n));
-  }
+  const std::string ki = mindetOlvas(cso[0]);
   close(cso[0]);
   EXPECT_EQ(ki, peldaKimenet);
   EXPECT_EQ(f.allapot, 0);
@@ -534,10 +539,19 @@ TEST_F(E2E, ValodiMappaKorlatokkal) {
   const std::vector<std::string> argumentumok = {"-d", fa.string()};
   const futas bo = futtat("", kimenetCso, {}, {}, argumentumok);
   ASSERT_EQ(bo.allapot, 0);
-  const futas szuk = futtat("", kimenetCso, {"prlimit", "--nofile=16"}, {}, argumentumok);
-  EXPECT_EQ(szuk.hiba, "");
-  EXPECT_EQ(szuk.allapot, 0);
-  EXPECT_TRUE(szuk.ki == bo.ki);
+  // Also where descriptors the program did not count on are open, so that opening one fails and
+  // those kept are given back.
+  for (const std::vector<std::string>& elotte :
+       {std::vector<std::string>{"prlimit", "--nofile=16"},
+        std::vector<std::string>{
+            "prlimit", "--nofile=16", "sh", "-c",
+            "exec 3</dev/null 4<&3 5<&3 6<&3 7<&3 8<&3 9<&3; exec \"$0\" \"$@\""}}) {
+    SCOPED_TRACE(testing::PrintToString(elotte));
+    const futas szuk = futtat("", kimenetCso, elotte, {}, argumentumok);
+    EXPECT_EQ(szuk.hiba, "");
+    EXPECT_EQ(szuk.allapot, 0);
+    EXPECT_TRUE(szuk.ki == bo.ki);
+  }
 
   // One file under three names in three directories, another under two in one.
   const fs::path linkek = _mappa / "linkek";
@@ -761,10 +775,7 @@ TEST_F(E2E, KliensCsovekon) {
   EXPECT_EQ(varjaMeg(ki[0], fejlec), fejlec);
   const std::string valasz = pelda + "\n";
   ASSERT_EQ(write(be[1], valasz.data(), valasz.size()), static_cast<ssize_t>(valasz.size()));
-  std::string tobbi;
-  char puffer[4096];
-  for (ssize_t n; (n = read(ki[0], puffer, sizeof puffer)) > 0;)
-    tobbi.append(puffer, static_cast<std::size_t>(n));
+  const std::string tobbi = mindetOlvas(ki[0]);
   EXPECT_EQ(fejlec + tobbi, peldaKimenet);
   close(be[1]);
   close(ki[0]);
@@ -814,9 +825,7 @@ terminalFutas terminalon(const std::string& gepeles, std::vector<std::string> ko
 #endif
     EXPECT_EQ(write(mester, gepeles.data(), gepeles.size()), static_cast<ssize_t>(gepeles.size()));
   }
-  char puffer[65536];
-  for (ssize_t n; (n = read(mester, puffer, sizeof puffer)) > 0;)
-    t.tobbi.append(puffer, static_cast<std::size_t>(n));
+  t.tobbi = mindetOlvas(mester);
   close(mester);
   int st;
   waitpid(pid, &st, 0);
@@ -954,11 +963,7 @@ TEST_F(E2E, Haladas) {
   int cso[2];
   ASSERT_EQ(pipe2(cso, O_CLOEXEC), 0);
   std::string ki;
-  std::thread olvaso([&] {
-    char puffer[65536];
-    for (ssize_t n; (n = read(cso[0], puffer, sizeof puffer)) > 0;)
-      ki.append(puffer, static_cast<std::size_t>(n));
-  });
+  std::thread olvaso([&] { ki = mindetOlvas(cso[0]); });
   const terminalFutas u = terminalon(nev + "\n", {azonnal}, cso[1], {nev});
   close(cso[1]);
   olvaso.join();
@@ -988,11 +993,7 @@ TEST_F(E2E, HaladasLeirasnal) {
   int cso[2];
   ASSERT_EQ(pipe2(cso, O_CLOEXEC), 0);
   std::string ki;
-  std::thread olvaso([&] {
-    char puffer[65536];
-    for (ssize_t n; (n = read(cso[0], puffer, sizeof puffer)) > 0;)
-      ki.append(puffer, static_cast<std::size_t>(n));
-  });
+  std::thread olvaso([&] { ki = mindetOlvas(cso[0]); });
   const terminalFutas t =
       terminalon("", {"FAJLRENDSZER_PROGRESS_DELAY=0"}, cso[1], {"-d", fa.string()});
   close(cso[1]);
@@ -1016,11 +1017,7 @@ TEST_F(E2E, HaladasCsobol) {
     close(be[1]);
   });
   std::string jelentes;
-  std::thread olvaso([&] {
-    char puffer[65536];
-    for (ssize_t n; (n = read(ki[0], puffer, sizeof puffer)) > 0;)
-      jelentes.append(puffer, static_cast<std::size_t>(n));
-  });
+  std::thread olvaso([&] { jelentes = mindetOlvas(ki[0]); });
   const terminalFutas t = terminalon("", {"FAJLRENDSZER_PROGRESS_DELAY=0"}, ki[1], {"-"}, be[0]);
   close(ki[1]);
   close(be[0]);
