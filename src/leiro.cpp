@@ -2,7 +2,8 @@
 //
 // The walk goes a batch of pending directories at a time, in the order their `D` records were
 // written. Worker threads list the batch's directories side by side, each taking the next one not
-// yet taken: opening it, reading its entries, looking at each, sorting them. After the join the
+// yet taken: opening it, reading its entries, looking at each, sorting them; a large directory's
+// entries are looked at by every thread, in a phase of their own. After the join the
 // calling thread writes the batch's sections in order and queues their subdirectories. Most of a
 // walk is the system's work on those entries, and that is what runs on every core.
 //
@@ -60,33 +61,48 @@ struct munka {
   std::shared_ptr<mappa> m;  // none where its entries are not read (another file system)
   std::string irtNev;        // its name as written in its `D` record
   std::vector<rendszer::konyvtarElem> elemek;
+  std::vector<int> nezve;  // for each entry, what looking at it gave
   std::vector<std::string> eltuntek;
-  int fd = -1;  // still open where subdirectories of it are to be opened from it
+  int fd = -1;  // open while it is listed, and after, where subdirectories are to be opened from it
   int hiba = 0;
   bool ujra = false;  // no descriptor was to be had for it
+  bool nagy = false;  // its entries are to be looked at by every thread
+};
+
+// A share of the entries of a large directory, to be looked at by one thread.
+struct resz {
+  munka* w;
+  std::size_t tol, ig;
 };
 
 // How a batch's directories are listed, by any thread; it changes nothing but the directory
 // listed.
 class listazo {
  public:
-  listazo(const leirasModja& mod, std::uint64_t eszkoz) : _mod(mod), _eszkoz(eszkoz) {}
+  // A directory with more entries to look at than this has them looked at by every thread (a
+  // directory of 100,000 files: 0.106 s on one thread, 0.012 s on 15); a small one by the thread
+  // that read it, since the threads would contend for it in the system.
+  static constexpr std::size_t nagyKonyvtar = 4096;
+
+  listazo(const leirasModja& mod, std::uint64_t eszkoz, bool megosztva)
+      : _mod(mod), _eszkoz(eszkoz), _megosztva(megosztva) {}
 
   // Whether `e`, an entry of a directory listed, is a directory whose entries are to be read.
   bool olvasando(const rendszer::konyvtarElem& e) const {
     return e.konyvtar && (!_mod.egyFajlrendszer || e.eszkoz == _eszkoz);
   }
 
-  // Opens `w`, reads and looks at its entries, leaves out those excluded and sorts the rest.
+  // Opens `w` and reads its names, leaving out those excluded; then, unless it is large, looks at
+  // its entries and finishes it.
   void listaz(munka& w) const {
     mappa& m = *w.m;
-    const int fd = m.fd >= 0 ? m.fd : nyit(m);
-    if (fd < 0) {
+    w.fd = m.fd >= 0 ? m.fd : nyit(m);
+    if (w.fd < 0) {
       w.hiba = errno;
       w.ujra = rendszer::elfogytakALeirok(w.hiba);
       return;
     }
-    w.hiba = rendszer::konyvtaratOlvas(fd, _mod.egyFajlrendszer, w.elemek, w.eltuntek);
+    w.hiba = rendszer::konyvtaratOlvas(w.fd, _mod.egyFajlrendszer, w.elemek);
     if (w.hiba != 0) w.elemek.clear();
     if (!_mod.kihagyott.empty()) {
       std::erase_if(w.elemek, [&](const rendszer::konyvtarElem& e) {
@@ -94,14 +110,46 @@ class listazo {
                            [&](const std::string& p) { return minta::illeszkedik(p, e.nev); });
       });
     }
+    w.nezve.assign(w.elemek.size(), 0);
+    w.nagy = _megosztva && static_cast<std::size_t>(std::count_if(
+                               w.elemek.begin(), w.elemek.end(),
+                               [](const auto& e) { return e.nezendo; })) > nagyKonyvtar;
+    if (w.nagy) return;
+    nez({&w, 0, w.elemek.size()});
+    befejez(w);
+  }
+
+  static void nez(const resz& r) {
+    for (std::size_t i = r.tol; i < r.ig; ++i) {
+      rendszer::konyvtarElem& e = r.w->elemek[i];
+      if (e.nezendo) r.w->nezve[i] = rendszer::elemetNez(r.w->fd, e);
+    }
+  }
+
+  // Leaves out what vanished before it was looked at (any other failure ends the reading), sorts
+  // the entries, and keeps the descriptor open where subdirectories are to be opened from it.
+  void befejez(munka& w) const {
+    std::size_t j = 0;
+    for (std::size_t i = 0; i < w.elemek.size() && w.hiba == 0; ++i) {
+      if (w.nezve[i] == ENOENT) {
+        w.eltuntek.push_back(std::move(w.elemek[i].nev));
+      } else if (w.nezve[i] != 0) {
+        w.hiba = w.nezve[i];
+      } else {
+        if (i != j) w.elemek[j] = std::move(w.elemek[i]);
+        ++j;
+      }
+    }
+    w.elemek.resize(w.hiba != 0 ? 0 : j);
+    w.nezve = {};
     std::sort(w.elemek.begin(), w.elemek.end(),
               [](const auto& a, const auto& b) { return a.nev < b.nev; });
-    if (m.fd >= 0) return;  // the root, which keeps its descriptor
-    if (std::any_of(w.elemek.begin(), w.elemek.end(),
-                    [this](const auto& e) { return olvasando(e); })) {
-      w.fd = fd;
-    } else {
-      rendszer::konyvtaratBezar(fd);
+    // The root keeps its descriptor.
+    if (w.m->fd >= 0) {
+      w.fd = -1;
+    } else if (std::none_of(w.elemek.begin(), w.elemek.end(),
+                            [this](const auto& e) { return olvasando(e); })) {
+      rendszer::konyvtaratBezar(std::exchange(w.fd, -1));
     }
   }
 
@@ -127,6 +175,7 @@ class listazo {
 
   const leirasModja& _mod;
   const std::uint64_t _eszkoz;
+  const bool _megosztva;
 };
 
 // The directories listed that keep their descriptor, at most a fixed number of them.
@@ -264,9 +313,9 @@ int leir(const std::string& utvonal, const leirasModja& mod, kimenet& ki) {
   // subdirectories stay open until the batch is written.
   const std::size_t foglalt = 3 + 1 + szalak + 4;
   const std::size_t keret = leirok > foglalt ? leirok - foglalt : 0;
-  const listazo lista(mod, rendszer::konyvtarEszkoze(gyokerFd));
   tartok tartott(keret / 2);
   munkasok dolgozok(szalak);
+  const listazo lista(mod, rendszer::konyvtarEszkoze(gyokerFd), dolgozok.szalak() > 1);
   // Files with several names met so far, where only the first name counts.
   std::set<std::pair<std::uint64_t, std::uint64_t>> linkelt;
   std::uint64_t konyvtarak = 0, bejegyzesek = 0;
@@ -276,6 +325,8 @@ int leir(const std::string& utvonal, const leirasModja& mod, kimenet& ki) {
   varo.emplace_back(gyoker, std::string());
   bool elso = true;  // the root's entries come first, with no record before them
   std::vector<munka> adag;
+  std::vector<resz> reszek;  // the large directories' entries in shares
+  std::vector<munka*> nagyok;
   while (!varo.empty() && ki.rendben()) {
     adag.clear();
     const std::size_t adagban =
@@ -287,6 +338,17 @@ int leir(const std::string& utvonal, const leirasModja& mod, kimenet& ki) {
     dolgozok.futtat(adag.size(), [&](std::size_t i) {
       if (adag[i].m != nullptr) lista.listaz(adag[i]);
     });
+    reszek.clear();
+    nagyok.clear();
+    for (munka& w : adag) {
+      if (!w.nagy) continue;
+      nagyok.push_back(&w);
+      for (std::size_t tol = 0; tol < w.elemek.size(); tol += listazo::nagyKonyvtar / 4) {
+        reszek.push_back({&w, tol, std::min(w.elemek.size(), tol + listazo::nagyKonyvtar / 4)});
+      }
+    }
+    dolgozok.futtat(reszek.size(), [&](std::size_t i) { listazo::nez(reszek[i]); });
+    dolgozok.futtat(nagyok.size(), [&](std::size_t i) { lista.befejez(*nagyok[i]); });
     for (munka& w : adag) {
       if (!w.ujra) continue;
       // The system has no descriptor to give: every one kept is given back, also those of this
@@ -297,6 +359,10 @@ int leir(const std::string& utvonal, const leirasModja& mod, kimenet& ki) {
       }
       w = munka{std::move(w.m), std::move(w.irtNev)};
       lista.listaz(w);
+      if (w.nagy) {
+        listazo::nez({&w, 0, w.elemek.size()});
+        lista.befejez(w);
+      }
     }
 
     for (munka& w : adag) {

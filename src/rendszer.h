@@ -67,6 +67,7 @@ struct konyvtarElem {
   std::uint64_t eszkoz = 0;  // the file system it lies on: for a directory, where it was asked for
   std::uint64_t inode = 0;   // of what is not a directory: which file it is on its file system
   std::uint64_t linkek = 1;  // of what is not a directory: how many names the file has
+  bool nezendo = false;      // what the directory told does not say all of the above
 };
 
 // How many processors the process may run on, at least 1.
@@ -90,11 +91,14 @@ void konyvtaratBezar(int fd);
 // The file system that the open directory `fd` lies on.
 std::uint64_t konyvtarEszkoze(int fd);
 
-// Reads the entries of the open directory `fd`, but for "." and "..", into `elemek` in the order
-// the system gives them; with `eszkozzel`, for each directory the file system it lies on as well.
-// An entry that is gone by the time it is looked at is left out and named in `eltuntek`. Returns 0,
-// or the system's error number when the directory cannot be read.
-int konyvtaratOlvas(int fd, bool eszkozzel, std::vector<konyvtarElem>& elemek,
-                    std::vector<std::string>& eltuntek);
+// Reads the names of the entries of the open directory `fd`, but for "." and "..", into `elemek`
+// in the order the system gives them, and what the directory tells of their kind: an entry still
+// to be looked at with `elemetNez` has `nezendo` set. With `eszkozzel`, directories are to be
+// looked at too, for the file system they lie on. Returns 0, or the system's error number when
+// the directory cannot be read.
+int konyvtaratOlvas(int fd, bool eszkozzel, std::vector<konyvtarElem>& elemek);
+// Looks at `elem`, an entry of the open directory `fd`: whether it is a directory, its size, its
+// file system, which file it is. Returns 0, or the system's error number (ENOENT: it is gone).
+int elemetNez(int fd, konyvtarElem& elem);
 
 }  // namespace rendszer

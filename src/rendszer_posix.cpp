@@ -147,18 +147,16 @@ std::uint64_t konyvtarEszkoze(int fd) {
 
 namespace {
 
-// Describes the entry `nev` of the open directory `fd` into `elem`, which knows whether it is a
-// directory where `tipus`, the kind that the directory gave, says so. Returns 0 or errno.
-int elemet(int fd, const char* nev, unsigned char tipus, bool eszkozzel, konyvtarElem& elem) {
-  elem.nev = nev;
-  // A directory needs no look of its own unless its file system is asked for; everything else
-  // does, for its size.
-  if (tipus == DT_DIR && !eszkozzel) {
-    elem.konyvtar = true;
-    return 0;
-  }
+bool ponthoz(const char* nev) {
+  return nev[0] == '.' && (nev[1] == '\0' || (nev[1] == '.' && nev[2] == '\0'));
+}
+
+}  // namespace
+
+int elemetNez(int fd, konyvtarElem& elem) {
   struct stat st;
-  if (::fstatat(fd, nev, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  if (::fstatat(fd, elem.nev.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  elem.nezendo = false;
   elem.konyvtar = S_ISDIR(st.st_mode);
   elem.meret = elem.konyvtar || st.st_size < 0 ? 0 : static_cast<std::uint64_t>(st.st_size);
   elem.eszkoz = static_cast<std::uint64_t>(st.st_dev);
@@ -167,26 +165,15 @@ int elemet(int fd, const char* nev, unsigned char tipus, bool eszkozzel, konyvta
   return 0;
 }
 
-bool ponthoz(const char* nev) {
-  return nev[0] == '.' && (nev[1] == '\0' || (nev[1] == '.' && nev[2] == '\0'));
-}
-
-}  // namespace
-
-int konyvtaratOlvas(int fd, bool eszkozzel, std::vector<konyvtarElem>& elemek,
-                    std::vector<std::string>& eltuntek) {
-  // Each entry found is looked at; one that is gone by then is left out, any other failure ends
-  // the reading.
+int konyvtaratOlvas(int fd, bool eszkozzel, std::vector<konyvtarElem>& elemek) {
+  // A directory needs no look of its own unless its file system is asked for; everything else
+  // does, for its size.
   const auto felvesz = [&](const char* nev, unsigned char tipus) {
-    if (ponthoz(nev)) return 0;
-    konyvtarElem elem;
-    const int hiba = elemet(fd, nev, tipus, eszkozzel, elem);
-    if (hiba == ENOENT) {
-      eltuntek.emplace_back(nev);
-      return 0;
-    }
-    if (hiba == 0) elemek.push_back(std::move(elem));
-    return hiba;
+    if (ponthoz(nev)) return;
+    konyvtarElem& elem = elemek.emplace_back();
+    elem.nev = nev;
+    elem.konyvtar = tipus == DT_DIR;
+    elem.nezendo = !elem.konyvtar || eszkozzel;
   };
 #if defined(__linux__)
   // Read straight from `fd`, which stays open for opening the directory's entries: a directory
@@ -200,7 +187,7 @@ int konyvtaratOlvas(int fd, bool eszkozzel, std::vector<konyvtarElem>& elemek,
     for (ssize_t i = 0; i < n;) {
       const auto* e = reinterpret_cast<const dirent64*>(puffer.get() + i);
       i += e->d_reclen;
-      if (const int hiba = felvesz(e->d_name, e->d_type); hiba != 0) return hiba;
+      felvesz(e->d_name, e->d_type);
     }
   }
 #else
@@ -221,7 +208,7 @@ int konyvtaratOlvas(int fd, bool eszkozzel, std::vector<konyvtarElem>& elemek,
       hiba = errno;
       break;
     }
-    if ((hiba = felvesz(e->d_name, e->d_type)) != 0) break;
+    felvesz(e->d_name, e->d_type);
   }
   ::closedir(d);
   return hiba;

@@ -125,8 +125,10 @@ bool elfogytakALeirok(int hiba) { return hiba == EMFILE || hiba == ENFILE; }
 // Windows has one volume a drive; mount points within it are not told apart here.
 std::uint64_t konyvtarEszkoze(int) { return 0; }
 
-int konyvtaratOlvas(int fd, bool, std::vector<konyvtarElem>& elemek,
-                    std::vector<std::string>& eltuntek) {
+// Each entry is looked at as it is read; one still to be looked at was gone by then.
+int elemetNez(int, konyvtarElem&) { return ENOENT; }
+
+int konyvtaratOlvas(int fd, bool, std::vector<konyvtarElem>& elemek) {
   std::error_code h;
   fs::directory_iterator it(konyvtar(fd), h);
   for (; !h && it != fs::directory_iterator(); it.increment(h)) {
@@ -136,8 +138,10 @@ int konyvtaratOlvas(int fd, bool, std::vector<konyvtarElem>& elemek,
       elem.meret = it->file_size(h);
     }
     if (h) {
+      // Gone by the time it is looked at: `elemetNez` says so.
       if (h == std::errc::no_such_file_or_directory) {
-        eltuntek.push_back(std::move(elem.nev));
+        elem.nezendo = true;
+        elemek.push_back(std::move(elem));
         h.clear();
         continue;
       }

@@ -401,9 +401,9 @@ TEST_F(E2E, ValodiMappaLeirasa) {
   fs::create_directory_symlink("ures", fa / "link");
   osszeg += 4;
   // More entries than one read of a directory takes, of many lengths, so that a read ends at many
-  // places in the buffer.
+  // places in the buffer; and more than one thread looks at alone.
   fs::create_directories(fa / "zsok");
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 5000; ++i) {
     fajl(fa / "zsok" / (std::to_string(i) + std::string(static_cast<std::size_t>(i % 61), 'n')), 1);
   }
   const std::uint64_t ritka = (std::uint64_t{5} << 30) + 123;
