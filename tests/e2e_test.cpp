@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -595,6 +596,37 @@ TEST_F(E2E, ValodiMappaKorlatokkal) {
   EXPECT_EQ(kihagyva.allapot, 0);
   EXPECT_TRUE(kihagyva.ki == bo.ki);
   fs::permissions(fa / "titkos", fs::perms::owner_all);
+}
+
+// A tree that changes while it is described: entries created, removed and renamed, directories
+// among them. Each description ends with status 0 or 1 and loads back whole.
+TEST_F(E2E, ValodiMappaValtozikKozben) {
+  const fs::path fa = _mappa / "fa";
+  for (int i = 0; i < 40; ++i) {
+    fs::create_directories(fa / std::to_string(i) / "al");
+    for (int j = 0; j < 50; ++j) std::ofstream(fa / std::to_string(i) / std::to_string(j)) << "x";
+  }
+  std::atomic<bool> vege = false;
+  std::thread valtoztato([&] {
+    std::error_code h;
+    for (unsigned k = 0; !vege; ++k) {
+      const fs::path d = fa / std::to_string(k % 40);
+      fs::rename(d / std::to_string(k % 50), d / ("uj" + std::to_string(k % 50)), h);
+      fs::rename(d / ("uj" + std::to_string((k + 25) % 50)), d / std::to_string((k + 25) % 50), h);
+      fs::remove_all(d / "al", h);
+      fs::create_directories(d / "al" / std::to_string(k), h);
+      std::ofstream(d / "al" / std::to_string(k) / "f") << "ff";
+    }
+  });
+  for (int i = 0; i < 20; ++i) {
+    const futas f = futtat("", kimenetCso, {}, {}, {"-d", fa.string()});
+    EXPECT_TRUE(f.allapot == 0 || f.allapot == 1) << f.allapot << f.hiba;
+    const futas vissza = futtat(f.ki, kimenetCso, {}, {}, {"-"});
+    EXPECT_EQ(vissza.allapot, 0);
+    EXPECT_EQ(vissza.hiba, "");
+  }
+  vege = true;
+  valtoztato.join();
 }
 
 // The describer out of memory: the load's message and status 1, not an abort.
