@@ -1,9 +1,8 @@
-// The loader alone against the reference loader, on the same generated descriptions; and the
-// record stream alone, its records taken by a thread that builds nothing, which is how long a load
-// takes where the reading thread is the busier of the two: from memory, and from a file read in
-// the program's blocks, whose `read` calls copy the description out of the page cache.
+// The loader alone against the reference loader, on the same generated descriptions, from memory
+// and from a file; and the reading of chunks into records alone, on one thread.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -13,8 +12,8 @@
 #include "generator.h"
 #include "ideiglenes.h"
 #include "referencia.h"
-#include "rekordfolyam.h"
 #include "rendszer.h"
+#include "tagolo.h"
 
 namespace {
 
@@ -47,22 +46,28 @@ void Referencia(benchmark::State& st) {
   st.SetItemsProcessed(st.iterations() * st.range(0));
 }
 
-std::uint64_t rekordokon(olvaso be) {
-  rekordfolyam rekordok{std::move(be)};
-  rekord r;
-  std::uint64_t meretek = 0;
-  while (rekordok.kovetkezo(r)) meretek += r.meret + r.nev.size();
-  return meretek;
-}
-
-void Rekordok(benchmark::State& st) {
+// Chunks read into records on the calling thread alone, as a load's second phase reads each of
+// them, without building anything.
+void Tagolas(benchmark::State& st) {
   const std::string& l = leiras(st.range(0));
-  for (auto _ : st) benchmark::DoNotOptimize(rekordokon(olvaso(l)));
+  constexpr std::size_t darabMeret = 64 * 1024;
+  darab d;
+  for (auto _ : st) {
+    std::size_t tol = 0;
+    while (tol < l.size()) {
+      std::size_t ig = std::min(l.size(), tol + darabMeret);
+      while (ig < l.size() && !bitek::feher(uchar(l[ig - 1]))) ++ig;
+      d.olvas(l.data(), l.data() + tol, l.data() + ig);
+      benchmark::DoNotOptimize(d.sorok());
+      tol = ig;
+    }
+  }
   st.SetBytesProcessed(st.iterations() * static_cast<std::int64_t>(l.size()));
   st.SetItemsProcessed(st.iterations() * st.range(0));
 }
 
-void RekordokFajlbol(benchmark::State& st) {
+// From a file, the program's way.
+void BetoltoFajlbol(benchmark::State& st) {
   const std::string& l = leiras(st.range(0));
   const ideiglenesFajl f(l);
   for (auto _ : st) {
@@ -71,21 +76,23 @@ void RekordokFajlbol(benchmark::State& st) {
       st.SkipWithError("the description's file cannot be opened");
       break;
     }
-    benchmark::DoNotOptimize(rekordokon(olvaso(fd, olvasasiBlokk)));
+    kimenet ki;
+    fajlrendszer fs(ki);
+    benchmark::DoNotOptimize(betolt(fs, fd));
     rendszer::bezar(fd);
   }
   st.SetBytesProcessed(st.iterations() * static_cast<std::int64_t>(l.size()));
   st.SetItemsProcessed(st.iterations() * st.range(0));
 }
 
-// The same sizes for all, in wall time: the loader reads records ahead on a second thread.
+// The same sizes for all, in wall time: the loader runs on every processor.
 void meretek(benchmark::internal::Benchmark* b) {
   b->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 BENCHMARK(Betolto)->Apply(meretek);
 BENCHMARK(Referencia)->Apply(meretek);
-BENCHMARK(Rekordok)->Apply(meretek);
-BENCHMARK(RekordokFajlbol)->Apply(meretek);
+BENCHMARK(Tagolas)->Apply(meretek);
+BENCHMARK(BetoltoFajlbol)->Apply(meretek);
 
 }  // namespace
 

@@ -1,6 +1,6 @@
-// The loader against the reference loader: the same bytes, loaded from memory and from a file read
-// in small blocks, must build the same tree and end the same way as the plain extraction loop. Both
-// loads read records ahead in small batches, so that most are handed over between threads.
+// The loader against the reference loader: the same bytes, loaded from memory and from a file, must
+// build the same tree and end the same way as the plain extraction loop. Both loads take small
+// windows and chunks on several threads, sized by the input itself.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -46,8 +46,13 @@ void elter(const char* mi, const eredmeny& vart, const eredmeny& kapott) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* adat, std::size_t meret) {
   const std::string_view leiras(reinterpret_cast<const char*>(adat), meret);
   const eredmeny vart = betolt([&](fajlrendszer& fs) { return referenciaBetoltes(fs, leiras); });
-  const eredmeny memoriabol =
-      betolt([&](fajlrendszer& fs) { return ::betolt(fs, leiras, 1 + meret % 11); });
+  // How the load is shared comes from the input's last bytes, which are part of the description
+  // too.
+  const auto bajt = [&](std::size_t i) {
+    return meret > i ? adat[meret - 1 - i] : std::uint8_t{0};
+  };
+  const felosztas f{1 + bajt(0) % 64u, 1 + bajt(1) % 16u, 1 + bajt(2) % 8u};
+  const eredmeny memoriabol = betolt([&](fajlrendszer& fs) { return ::betolt(fs, leiras, f); });
   if (!(memoriabol == vart)) elter("loading from memory", vart, memoriabol);
 
   static const int fd = memfd_create("leiras", MFD_CLOEXEC);
@@ -55,9 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* adat, std::size_t mere
       lseek(fd, 0, SEEK_SET) != 0) {
     std::abort();
   }
-  const std::size_t blokk = 1 + meret % 7;
-  const eredmeny fajlbol =
-      betolt([&](fajlrendszer& fs) { return ::betolt(fs, fd, blokk, 2 * blokk); });
-  if (!(fajlbol == vart)) elter("loading in small blocks", vart, fajlbol);
+  const felosztas g{1 + bajt(3) % 32u, 1 + bajt(4) % 8u, 1 + bajt(5) % 4u};
+  const eredmeny fajlbol = betolt([&](fajlrendszer& fs) { return ::betolt(fs, fd, g); });
+  if (!(fajlbol == vart)) elter("loading from a file", vart, fajlbol);
   return 0;
 }

@@ -29,6 +29,8 @@ struct arena::blokk {
 };
 
 arena::~arena() {
+  // Blocks from a source go with the source.
+  if (_forras != nullptr) return;
   while (_legujabb != nullptr) {
     blokk* b = _legujabb;
     _legujabb = b->elozo;
@@ -50,16 +52,26 @@ void arena::helyetCsinal(std::size_t meret) {
   }
 }
 
+// Nothing in a new block has been touched yet, which is when the page size can still be chosen.
+static void nagyLapokra(void* p, std::size_t meret) {
+  if (meret < nagyLapos) return;
+  const auto b = reinterpret_cast<std::uintptr_t>(p);
+  const std::uintptr_t tol = felfele(b, rendszer::nagyLap);
+  const std::uintptr_t ig = (b + meret) / rendszer::nagyLap * rendszer::nagyLap;
+  rendszer::nagyLapokon(reinterpret_cast<void*>(tol), ig - tol);
+}
+
 void arena::ujBlokk(std::size_t kell) {
   const std::size_t kezdet = felfele(sizeof(blokk), igazitas);
-  const std::size_t meret = std::max(_kovetkezo, felfele(kezdet + kell, lap));
-  void* p = ::operator new(meret);
-  // Nothing in the block has been touched yet, which is when the page size can still be chosen.
-  if (meret >= nagyLapos) {
-    const auto b = reinterpret_cast<std::uintptr_t>(p);
-    const std::uintptr_t tol = felfele(b, rendszer::nagyLap);
-    const std::uintptr_t ig = (b + meret) / rendszer::nagyLap * rendszer::nagyLap;
-    rendszer::nagyLapokon(reinterpret_cast<void*>(tol), ig - tol);
+  std::size_t meret = felfele(kezdet + kell, lap);
+  void* p;
+  if (_forras != nullptr) {
+    meret = std::max(forras::blokkMeret, meret);
+    p = _forras->ad(meret);
+  } else {
+    meret = std::max(_kovetkezo, meret);
+    p = ::operator new(meret);
+    nagyLapokra(p, meret);
   }
   char* const regiTeteje = _teteje;
   _legujabb = new (p) blokk{_legujabb, static_cast<char*>(p) + meret};
@@ -70,4 +82,27 @@ void arena::ujBlokk(std::size_t kell) {
     std::memcpy(regiTeteje + sizeof(std::uint64_t), &_teteje, sizeof _teteje);
   }
   if (_kovetkezo < legnagyobbBlokk) _kovetkezo *= 2;
+}
+
+arena::forras::~forras() {
+  while (_legujabb != nullptr) {
+    blokk* b = _legujabb;
+    _legujabb = b->elozo;
+    ::operator delete(static_cast<void*>(b));
+  }
+}
+
+void* arena::forras::ad(std::size_t meret) {
+  const std::lock_guard zar(_zar);
+  if (_legujabb == nullptr || static_cast<std::size_t>(_legujabb->vege - _teteje) < meret) {
+    const std::size_t kezdet = felfele(sizeof(blokk), lap);
+    const std::size_t uj = std::max(legnagyobbBlokk, kezdet + meret);
+    void* p = ::operator new(uj);
+    nagyLapokra(p, uj);
+    _legujabb = new (p) blokk{_legujabb, static_cast<char*>(p) + uj};
+    _teteje = static_cast<char*>(p) + kezdet;
+  }
+  void* p = _teteje;
+  _teteje += meret;
+  return p;
 }

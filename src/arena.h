@@ -9,12 +9,15 @@
 // Blocks start small, so that a tiny description costs nothing noticeable, and double up to a cap.
 // Fresh memory costs a page fault per page on its first touch; the arena has it faulted in a
 // stretch at a time, in one call, as allocations reach it, and puts the large blocks on huge pages.
-// One thread allocates; nothing else touches the arena while it does.
+// One thread allocates; nothing else touches the arena while it does. Several threads building one
+// tree each have an arena of their own, whose blocks, all of one size, come from a `forras` that
+// they share: a thread's last block is all that it leaves unused.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 
 class arena {
  public:
@@ -25,7 +28,11 @@ class arena {
   // written, until the next is made: a short piece can be copied into it the same way.
   static constexpr std::size_t utanaOlvashato = 64;
 
+  class forras;
+
   arena() = default;
+  // An arena whose blocks come from `f`, which must outlive it.
+  explicit arena(forras& f) : _forras(&f) {}
   arena(const arena&) = delete;
   arena& operator=(const arena&) = delete;
   ~arena();
@@ -41,6 +48,23 @@ class arena {
     char* p = _teteje;
     _teteje += meret;
     return p;
+  }
+
+  // Ends a run of allocations and returns room right after it for a continuation mark, which
+  // `jelet` may write there later, when it is known where the run goes on: the next allocation
+  // starts after the room.
+  char* futamVege() {
+    if (_teteje == nullptr) helyetCsinal(0);
+    // What is kept free after the newest allocation holds the room.
+    char* p = _teteje;
+    _teteje += jelMeret;
+    if (static_cast<std::size_t>(_vege - _teteje) < tartalek) helyetCsinal(0);
+    return p;
+  }
+  // Writes at `hol`, room that `futamVege` returned, that the run goes on at `hova`.
+  static void jelet(char* hol, const void* hova) {
+    std::memset(hol, 0, sizeof(std::uint64_t));
+    std::memcpy(hol + sizeof(std::uint64_t), &hova, sizeof hova);
   }
 
   // Where the allocation after the one that ended at `p` begins: `p`, or where the mark at `p`
@@ -75,4 +99,26 @@ class arena {
   char* _vege = nullptr;
   bool _behozhato = true;  // whether the system faults memory in on request
   std::size_t _kovetkezo = 64 * 1024;
+  forras* _forras = nullptr;
+};
+
+// Blocks for the arenas of several threads, cut from large blocks of its own under a lock. The
+// arenas fault their blocks in themselves, each on its own thread.
+class arena::forras {
+ public:
+  // The size of every block that it hands out, unless an arena needs a larger one.
+  static constexpr std::size_t blokkMeret = 256 * 1024;
+
+  forras() = default;
+  forras(const forras&) = delete;
+  forras& operator=(const forras&) = delete;
+  ~forras();
+
+  // `meret` bytes, a multiple of a page; throws std::bad_alloc when memory runs out.
+  void* ad(std::size_t meret);
+
+ private:
+  std::mutex _zar;
+  blokk* _legujabb = nullptr;
+  char* _teteje = nullptr;
 };

@@ -1,72 +1,463 @@
 // The loader; see betolto.h.
 #include "betolto.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
-#include <deque>
-#include <functional>
+#include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
+#include "bitek.h"
 #include "class.h"
 #include "idezes.h"
+#include "munkasok.h"
 #include "rendszer.h"
+#include "tagolo.h"
 
 namespace {
 
-// Asks for the memory that adding the first entry of `d` writes: its fields, after its name.
-void elokeres(const directory* d) {
-  const auto* p = reinterpret_cast<const char*>(d);
-  __builtin_prefetch(p, 1);
-  __builtin_prefetch(p + 64, 1);
+// Threads beyond this many would share windows too small to be worth waking them for.
+constexpr unsigned legtobbSzal = 32;
+
+// The description, a window at a time: from memory, from a regular file (each thread reading a
+// piece of the window at a position of its own), or from a pipe (as its bytes arrive).
+class bemenet {
+ public:
+  explicit bemenet(std::string_view adat) : _adat(adat) {}
+  explicit bemenet(int fd) : _fd(fd), _hol(rendszer::olvasasiHely(fd)) {}
+
+  // Holds at least `meret` bytes from where the description was consumed to, unless it ends
+  // first, reading `szelet` bytes on each thread at once where it can. Returns false when reading
+  // fails, with the reason in `hiba()`.
+  bool tolt(std::size_t meret, munkasok* m, std::size_t szelet);
+  // The bytes held and whether the description ends with them.
+  const char* eleje() const { return _eleje; }
+  std::size_t hossz() const { return _hossz; }
+  bool vegso() const { return _vegso; }
+  // Names among the bytes held may be read up to here.
+  const char* olvashatoVege() const {
+    return _fd < 0 ? _adat.data() + _adat.size() : _eleje + _hossz + bitek::rovidNev;
+  }
+  // The first `n` bytes held have been consumed.
+  void halad(std::size_t n);
+  std::uint64_t olvasott() const { return _olvasott; }
+  int hiba() const { return _hiba; }
+
+ private:
+  bool fajlbol(std::size_t meret, munkasok* m, std::size_t szelet);
+  bool csobol(std::size_t meret);
+  void helyet(std::size_t meret);
+
+  std::string_view _adat;
+  std::size_t _kezdet = 0;  // in memory: where the bytes held start
+  int _fd = -1;
+  std::int64_t _hol = -1;  // a regular file: where the bytes held start in it
+  std::unique_ptr<char[]> _puffer;
+  std::size_t _kapacitas = 0;
+  const char* _eleje = nullptr;
+  std::size_t _hossz = 0;
+  bool _vegso = false;
+  std::uint64_t _olvasott = 0;
+  int _hiba = 0;
+};
+
+bool bemenet::tolt(std::size_t meret, munkasok* m, std::size_t szelet) {
+  if (_fd < 0) {
+    _eleje = _adat.data() + _kezdet;
+    _hossz = std::min(meret, _adat.size() - _kezdet);
+    _vegso = _kezdet + _hossz == _adat.size();
+    _olvasott = _kezdet + _hossz;
+    return true;
+  }
+  return _hol >= 0 ? fajlbol(meret, m, szelet) : csobol(meret);
 }
 
-// Builds the tree from the records of `be` into `fs`.
-betoltesVege beolvas(fajlrendszer& fs, rekordfolyam& be) {
-  // A directory is filled a whole level of the tree after it was created, long after its memory
-  // has left the cache, so the one a few sections ahead is asked for early.
-  constexpr std::size_t elorebb = 4;
-  std::deque<directory*> varo;
-  directory* akt = &fs.fo();
-  rekord r;
-  while (be.kovetkezo(r)) {
-    switch (r.tip) {
-      case 'D':
-        varo.push_back(fs.ujKonyvtar(*akt, tagasNev{r.nev}));
+void bemenet::helyet(std::size_t meret) {
+  if (_kapacitas >= meret) return;
+  auto uj = std::make_unique_for_overwrite<char[]>(meret + bitek::rovidNev);
+  if (_hossz != 0) std::memcpy(uj.get(), _eleje, _hossz);
+  _puffer = std::move(uj);
+  _kapacitas = meret;
+  _eleje = _puffer.get();
+}
+
+bool bemenet::fajlbol(std::size_t meret, munkasok* m, std::size_t szelet) {
+  _hossz = 0;
+  helyet(meret);
+  const std::size_t db = (meret + szelet - 1) / szelet;
+  std::vector<std::ptrdiff_t> olvasott(db);
+  const auto darabot = [&](std::size_t i, unsigned) {
+    char* const p = _puffer.get() + i * szelet;
+    const std::size_t kell = std::min(szelet, meret - i * szelet);
+    std::size_t van = 0;
+    while (van < kell) {
+      const std::ptrdiff_t n = rendszer::olvasInnen(
+          _fd, p + van, kell - van, _hol + static_cast<std::int64_t>(i * szelet + van));
+      if (n < 0) {
+        olvasott[i] = -errno;
+        return;
+      }
+      if (n == 0) break;
+      van += static_cast<std::size_t>(n);
+    }
+    olvasott[i] = static_cast<std::ptrdiff_t>(van);
+  };
+  if (m != nullptr) {
+    m->futtat(db, darabot);
+  } else {
+    for (std::size_t i = 0; i < db; ++i) darabot(i, 0);
+  }
+  // The bytes held end at the first piece that the file did not fill.
+  for (std::size_t i = 0; i < db; ++i) {
+    if (olvasott[i] < 0) {
+      _hiba = static_cast<int>(-olvasott[i]);
+      return false;
+    }
+    _hossz += static_cast<std::size_t>(olvasott[i]);
+    if (static_cast<std::size_t>(olvasott[i]) < std::min(szelet, meret - i * szelet)) break;
+  }
+  _vegso = _hossz < meret;
+  _olvasott = static_cast<std::uint64_t>(_hol) + _hossz;
+  return true;
+}
+
+bool bemenet::csobol(std::size_t meret) {
+  helyet(meret);
+  while (_hossz < meret && !_vegso) {
+    const std::ptrdiff_t n = rendszer::olvas(_fd, _puffer.get() + _hossz, meret - _hossz);
+    if (n < 0) {
+      _hiba = errno;
+      return false;
+    }
+    _vegso = n == 0;
+    _hossz += static_cast<std::size_t>(n);
+    _olvasott += static_cast<std::uint64_t>(n);
+  }
+  return true;
+}
+
+void bemenet::halad(std::size_t n) {
+  if (_fd < 0) {
+    _kezdet += n;
+  } else if (_hol >= 0) {
+    _hol += static_cast<std::int64_t>(n);
+  } else {
+    std::memmove(_puffer.get(), _puffer.get() + n, _hossz - n);
+    _hossz -= n;
+  }
+}
+
+// Where a chunk that would start at `b` of the bytes [a, a + vege) starts: right after whitespace.
+std::size_t kezdete(const char* a, std::size_t b, std::size_t vege) {
+  while (b != 0 && b < vege && !bitek::feher(uchar(a[b - 1]))) ++b;
+  return b;
+}
+
+// What a chunk's records start from: how many directories are queued, which one is being filled,
+// and how many have been declared, each numbered in the order of its `D` record, the root 0.
+struct indulas {
+  std::uint64_t varo = 0;
+  std::uint64_t kitoltott = 0;
+  std::uint64_t bejelentett = 0;
+};
+
+// A directory's run of entries within a chunk.
+struct csoport {
+  const bejegyzes* elso = nullptr;
+  std::uint64_t darab = 0;
+};
+
+// A run that may go on in the chunks that follow: the directory numbered `szam`, and the room for a
+// continuation mark after its last entry.
+struct nyitottFutam {
+  std::uint64_t szam = 0;
+  csoport futam;
+  char* jelHely = nullptr;
+};
+
+class betoltes {
+ public:
+  betoltes(fajlrendszer& fs, const felosztas& f)
+      : _fs(fs),
+        _f(f),
+        _szalak(std::min(f.szalak != 0 ? f.szalak : rendszer::processzorok(), legtobbSzal)) {
+    _varo.push_back(&fs.fo());
+    _epitok.push_back(fs.ujEpito());
+  }
+
+  betoltesVege olvas(bemenet& be, kimenet* ki);
+
+ private:
+  struct reszlet {
+    darab d;
+    indulas i;
+    std::vector<csoport> csoportok;
+    char* jelHely = nullptr;
+  };
+
+  munkasok* dolgozok() {
+    if (_dolgozok == nullptr && _szalak > 1) {
+      _dolgozok = std::make_unique<munkasok>(_szalak);
+      while (_epitok.size() < _dolgozok->szalak()) _epitok.push_back(_fs.ujEpito());
+    }
+    return _dolgozok.get();
+  }
+  void futtat(std::size_t db, const munkasok::feladat& f) {
+    munkasok* m = db > 1 ? dolgozok() : _dolgozok.get();
+    if (m != nullptr) {
+      m->futtat(db, f);
+    } else {
+      for (std::size_t i = 0; i < db; ++i) f(i, 0);
+    }
+  }
+  directory*& varo(std::uint64_t szam) { return _varo[szam - _varoAlap]; }
+  tagasNev neve(const jegy& j, std::array<char, bitek::rovidNev>& masolat) const {
+    const char* p = _a + j.nevHol;
+    if (j.nevHossz > bitek::rovidNev || _olvashato - p >= std::ptrdiff_t{bitek::rovidNev}) {
+      return {{p, j.nevHossz}};
+    }
+    std::memcpy(masolat.data(), p, j.nevHossz);
+    return {{masolat.data(), j.nevHossz}};
+  }
+  void epit(reszlet& r, fajlrendszer::epito& e);
+  void osszefuz(const reszlet& r);
+  void lezar(const nyitottFutam& f) {
+    fajlrendszer::futamotAd(*varo(f.szam), f.futam.elso, f.futam.darab);
+  }
+  void utolsokat(std::size_t db);
+  betoltesVege csonkaVeg(const vegallapot& v);
+  std::uint64_t sora(std::uint64_t tagHol) const {
+    return _sorok + 1 + static_cast<std::uint64_t>(std::count(_a, _a + tagHol, '\n'));
+  }
+
+  fajlrendszer& _fs;
+  const felosztas _f;
+  const unsigned _szalak;
+  std::unique_ptr<munkasok> _dolgozok;
+  std::vector<fajlrendszer::epito> _epitok;
+  std::vector<reszlet> _reszletek;
+
+  const char* _a = nullptr;  // the bytes held
+  const char* _olvashato = nullptr;
+  std::uint64_t _sorok = 0;  // newlines before them
+  indulas _most;             // after the records so far
+  nyitottFutam _nyitott;     // the run of the directory being filled
+  // Directories from `_varoAlap` on, by number; those queued and the one being filled among them.
+  std::vector<directory*> _varo;
+  std::uint64_t _varoAlap = 0;
+  // What a record cut off by the end of the data takes the place of its missing name or size with.
+  std::string _utolsoNev;
+  std::uint32_t _utolsoMeret = 0;
+};
+
+void betoltes::epit(reszlet& r, fajlrendszer::epito& e) {
+  std::uint64_t varok = r.i.varo, kitoltott = r.i.kitoltott, bejelentett = r.i.bejelentett;
+  r.csoportok.clear();
+  csoport cs;
+  std::array<char, bitek::rovidNev> masolat;
+  const auto hozzaad = [&](const bejegyzes* b) {
+    if (cs.darab++ == 0) cs.elso = b;
+  };
+  const auto egyet = [&](const jegy& j) {
+    switch (j.tip) {
+      case 'D': {
+        directory* d = e.konyvtar(neve(j, masolat));
+        varo(++bejelentett) = d;
+        ++varok;
+        hozzaad(d);
         break;
+      }
       case 'F':
-        fs.ujFajl(*akt, tagasNev{r.nev}, r.meret);
+        hozzaad(e.fajl(neve(j, masolat), j.meret));
         break;
       default:
-        if (!varo.empty()) {
-          akt = varo.front();
-          varo.pop_front();
-          if (varo.size() > elorebb) elokeres(varo[elorebb]);
+        if (varok != 0) {
+          --varok;
+          ++kitoltott;
+          r.csoportok.push_back(cs);
+          cs = {};
         }
         break;
     }
+  };
+  for (const jegy& j : r.d.elotag()) egyet(j);
+  for (const jegy* j = r.d.folytatasEleje(); j != r.d.folytatasVege(); ++j) egyet(*j);
+  r.csoportok.push_back(cs);
+  r.jelHely = e.futamVege();
+}
+
+void betoltes::osszefuz(const reszlet& r) {
+  const csoport& elso = r.csoportok.front();
+  if (elso.darab != 0) {
+    if (_nyitott.futam.darab != 0) {
+      arena::jelet(_nyitott.jelHely, elso.elso);
+    } else {
+      _nyitott.futam.elso = elso.elso;
+    }
+    _nyitott.futam.darab += elso.darab;
+    _nyitott.jelHely = r.jelHely;
   }
-  if (be.olvasasiHiba() != 0) return {betoltesVege::olvasasiHiba, 0, be.olvasasiHiba()};
-  switch (be.vege()) {
-    case lepes::csonka:
-      return {betoltesVege::csonka, be.utolsoSor()};
-    case lepes::hibasMeret:
-      return {betoltesVege::hibasMeret, be.utolsoSor()};
-    default:
-      return {};
+  if (r.csoportok.size() == 1) return;
+  lezar(_nyitott);
+  _nyitott = {r.i.kitoltott + r.csoportok.size() - 1, r.csoportok.back(), r.jelHely};
+}
+
+// Keeps the name of the last record of the first `db` chunks, and the size of the last file.
+void betoltes::utolsokat(std::size_t db) {
+  bool nev = false;
+  const auto visszafele = [&](const jegy* eleje, const jegy* j) {
+    while (j != eleje) {
+      --j;
+      if (!nev) {
+        _utolsoNev.assign(_a + j->nevHol, j->nevHossz);
+        nev = true;
+      }
+      if (j->tip == 'F') {
+        _utolsoMeret = j->meret;
+        return true;
+      }
+    }
+    return false;
+  };
+  for (std::size_t c = db; c-- > 0;) {
+    const darab& d = _reszletek[c].d;
+    const std::vector<jegy>& e = d.elotag();
+    if (visszafele(d.folytatasEleje(), d.folytatasVege()) ||
+        visszafele(e.data(), e.data() + e.size())) {
+      return;
+    }
+  }
+}
+
+betoltesVege betoltes::csonkaVeg(const vegallapot& v) {
+  std::string nev = v.hol == resz::meret ? std::string(_a + v.nevHol, v.nevHossz) : _utolsoNev;
+  const std::size_t hossz = nev.size();
+  nev.resize(hossz + bitek::rovidNev);
+  const tagasNev n{{nev.data(), hossz}};
+  fajlrendszer::epito& e = _epitok.front();
+  bejegyzes* b = nullptr;
+  if (v.tip == 'D') b = e.konyvtar(n);
+  if (v.tip == 'F') b = e.fajl(n, _utolsoMeret);
+  if (b != nullptr) {
+    if (_nyitott.futam.darab++ == 0) {
+      _nyitott.futam.elso = b;
+    } else {
+      arena::jelet(_nyitott.jelHely, b);
+    }
+  }
+  return {betoltesVege::csonka, sora(v.tagHol)};
+}
+
+betoltesVege betoltes::olvas(bemenet& be, kimenet* ki) {
+  std::size_t meret = std::max<std::size_t>(_f.ablak, 1);
+  const std::size_t darabMeret = std::max<std::size_t>(_f.darab, 1);
+  for (;;) {
+    // A name that memory could hold is counted in 32 bits, and so are the places of names.
+    if (meret > UINT32_MAX) throw std::bad_alloc();
+    if (!be.tolt(meret, _dolgozok.get(), darabMeret)) {
+      return {betoltesVege::olvasasiHiba, 0, be.hiba()};
+    }
+    _a = be.eleje();
+    _olvashato = be.olvashatoVege();
+    const std::size_t hossz = be.hossz();
+    // The window is cut after its last whitespace byte, so that no token runs on past it.
+    std::size_t vege = hossz;
+    if (!be.vegso()) {
+      while (vege != 0 && !bitek::feher(uchar(_a[vege - 1]))) --vege;
+      if (vege == 0) {
+        meret *= 2;
+        continue;
+      }
+    }
+    const std::size_t db = std::max<std::size_t>(1, vege / darabMeret);
+    if (_reszletek.size() < db) _reszletek.resize(db);
+    futtat(db, [&](std::size_t i, unsigned) {
+      const std::size_t tol = kezdete(_a, vege * i / db, vege);
+      const std::size_t ig = kezdete(_a, vege * (i + 1) / db, vege);
+      _reszletek[i].d.olvas(_a, _a + tol, _a + ig);
+    });
+
+    // Each chunk's reading goes on from where the one before stopped.
+    vegallapot elozo;
+    std::size_t hasznalt = db;
+    std::uint64_t sorok = 0;
+    for (std::size_t c = 0; c < db; ++c) {
+      reszlet& r = _reszletek[c];
+      r.d.valaszt(elozo);
+      vegallapot v = r.d.vege();
+      if (v.orokolt) {
+        v.tip = elozo.tip;
+        v.tagHol = elozo.tagHol;
+        if (elozo.hol == resz::meret) {
+          v.nevHol = elozo.nevHol;
+          v.nevHossz = elozo.nevHossz;
+        }
+      }
+      r.i = _most;
+      const seta& s = r.d.setaja();
+      const std::uint64_t varok = s.vegen(_most.varo);
+      _most.kitoltott += s.konyvtarak + _most.varo - varok;
+      _most.bejelentett += s.konyvtarak;
+      _most.varo = varok;
+      sorok += r.d.sorok();
+      elozo = v;
+      if (v.hibas) {
+        hasznalt = c + 1;
+        break;
+      }
+    }
+    _varo.resize(_most.bejelentett + 1 - _varoAlap);
+
+    futtat(hasznalt, [&](std::size_t i, unsigned szal) { epit(_reszletek[i], _epitok[szal]); });
+    // Runs that start and end within a chunk; those that go on across chunks are joined in order.
+    futtat(hasznalt, [&](std::size_t i, unsigned) {
+      const reszlet& r = _reszletek[i];
+      for (std::size_t g = 1; g + 1 < r.csoportok.size(); ++g) {
+        fajlrendszer::futamotAd(*varo(r.i.kitoltott + g), r.csoportok[g].elso,
+                                r.csoportok[g].darab);
+      }
+    });
+    for (std::size_t c = 0; c < hasznalt; ++c) osszefuz(_reszletek[c]);
+    utolsokat(hasznalt);
+
+    if (elozo.hibas) {
+      lezar(_nyitott);
+      return {betoltesVege::hibasMeret, sora(elozo.tagHol)};
+    }
+    if (be.vegso()) {
+      betoltesVege eredmeny;
+      if (elozo.hol != resz::jel) eredmeny = csonkaVeg(elozo);
+      lezar(_nyitott);
+      return eredmeny;
+    }
+    // A record that the window does not finish is read again with the next.
+    std::size_t kesz = vege;
+    if (elozo.hol != resz::jel) {
+      kesz = elozo.tagHol;
+      sorok -= static_cast<std::uint64_t>(std::count(_a + kesz, _a + vege, '\n'));
+    }
+    _sorok += sorok;
+    // Directories before the one being filled are done with.
+    const std::uint64_t lejart = _nyitott.szam - _varoAlap;
+    if (lejart > _varo.size() / 2) {
+      _varo.erase(_varo.begin(), _varo.begin() + static_cast<std::ptrdiff_t>(lejart));
+      _varoAlap = _nyitott.szam;
+    }
+    be.halad(kesz);
+    if (ki != nullptr) ki->haladas(be.olvasott());
+    meret = kesz == 0 ? meret * 2 : std::max<std::size_t>(_f.ablak, 1);
   }
 }
 
 // Every load goes through here. Where `ki` is given, the load's progress goes there, and memory
-// running out ends the process while the stream still stands: leaving it would wait for its
-// reading thread, which may be blocked on a pipe that never ends. Otherwise std::bad_alloc is
-// thrown.
-betoltesVege betolt(fajlrendszer& fs, olvaso be, std::size_t kotegMeret, kimenet* ki) {
-  std::function<void(std::uint64_t)> haladas;
-  if (ki != nullptr) haladas = [ki](std::uint64_t olvasott) { ki->haladas(olvasott); };
-  rekordfolyam rekordok(std::move(be), kotegMeret, std::move(haladas));
+// running out ends the process. Otherwise std::bad_alloc is thrown.
+betoltesVege betolt(fajlrendszer& fs, bemenet be, const felosztas& f, kimenet* ki) {
   try {
-    return beolvas(fs, rekordok);
+    betoltes b(fs, f);
+    return b.olvas(be, ki);
   } catch (const std::bad_alloc&) {
     if (ki == nullptr) throw;
     elfogyottAMemoria(*ki);
@@ -75,12 +466,12 @@ betoltesVege betolt(fajlrendszer& fs, olvaso be, std::size_t kotegMeret, kimenet
 
 }  // namespace
 
-betoltesVege betolt(fajlrendszer& fs, std::string_view adat, std::size_t kotegMeret) {
-  return betolt(fs, olvaso(adat), kotegMeret, nullptr);
+betoltesVege betolt(fajlrendszer& fs, std::string_view adat, const felosztas& f) {
+  return betolt(fs, bemenet(adat), f, nullptr);
 }
 
-betoltesVege betolt(fajlrendszer& fs, int fd, std::size_t blokk, std::size_t kotegMeret) {
-  return betolt(fs, olvaso(fd, blokk), kotegMeret, nullptr);
+betoltesVege betolt(fajlrendszer& fs, int fd, const felosztas& f) {
+  return betolt(fs, bemenet(fd), f, nullptr);
 }
 
 void elfogyottAMemoria(kimenet& ki) {
@@ -112,7 +503,7 @@ void fajlrendszer::feltolt(const std::string& fname, honnan h) {
   betoltesVege eredmeny{betoltesVege::olvasasiHiba};
   if (fd >= 0) {
     _ki.haladasIndul(rendszer::fajlMerete(fd));
-    eredmeny = betolt(*this, olvaso(fd, olvasasiBlokk), alapKoteg, &_ki);
+    eredmeny = betolt(*this, bemenet(fd), felosztas{}, &_ki);
     if (h == honnan::fajlbol) rendszer::bezar(fd);
   }
   switch (eredmeny.hogyan) {

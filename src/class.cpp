@@ -49,6 +49,18 @@ file* fajlrendszer::ujFajl(directory& hova, tagasNev nev, std::uint32_t meret) {
   return f;
 }
 
+fajlrendszer::epito fajlrendszer::ujEpito() {
+  _tarak.push_back(std::make_unique<arena>(_forras));
+  return epito(*_tarak.back());
+}
+
+void fajlrendszer::futamotAd(directory& d, const bejegyzes* elso, std::uint64_t darab) {
+  // No run of entries that memory could hold is that long; a count that wrapped would lose them.
+  if (darab > UINT32_MAX) throw std::bad_alloc();
+  d.mezotIr(directory::elsoMezo, elso);
+  d.mezotIr(directory::darabMezo, static_cast<std::uint32_t>(darab));
+}
+
 namespace {
 
 // `nev` in storage that leaves room after it: a short name is copied into `masolat` first.

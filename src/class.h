@@ -8,8 +8,9 @@
 // The tree's invariants:
 // - Every entry but the root (named by one backslash) is held by exactly one directory; nothing
 //   points back up.
-// - Entries are created only by their file system, each appended to its directory in the same
-//   call, and never changed, moved or released before the file system is.
+// - Entries are created only by their file system and never changed, moved or released before the
+//   file system is. One by one, each is appended to its directory in the same call; a load on
+//   several threads creates them in runs, which it gives to their directories once they are built.
 // - A directory's entries lie in one run of the file system's arena, in the order they were added
 //   (elrendezes.h says how each lies), so they are created in one go.
 // - Sizes, sums and counts are 32 bits wide and wrap modulo 2^32; each report says whether it
@@ -22,9 +23,11 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "arena.h"
 #include "bitek.h"
@@ -267,6 +270,15 @@ class fajlrendszer {
   const directory& fo() const { return *_fo; }
   directory& fo() { return *_fo; }
 
+  // A builder of entries for one thread of a load, with an arena of its own.
+  class epito;
+  // A new builder; not to be called while builders are at work.
+  epito ujEpito();
+  // Gives `d`, which holds nothing yet, the run of `darab` entries that starts at `elso` (built in
+  // one builder, or in several with continuation marks between them). Throws std::bad_alloc for
+  // a run longer than a directory can count.
+  static void futamotAd(directory& d, const bejegyzes* elso, std::uint64_t darab);
+
  private:
   // Inline, as the loader creates an entry for nearly every record.
   void* foglal(bejegyzes::tipus t, std::string_view nev) {
@@ -289,8 +301,34 @@ class fajlrendszer {
 
   kimenet& _ki;
   arena _tar;
+  arena::forras _forras;                       // the blocks of the builders' arenas
+  std::vector<std::unique_ptr<arena>> _tarak;  // the builders' arenas
   directory* _fo;
   bool _ures = true;
   directory* _akt;
   const directory* _futamKonyvtara = nullptr;  // the directory whose run of entries is the newest
+};
+
+class fajlrendszer::epito {
+ public:
+  // Entries that belong to no directory yet, each in the arena right after the one created before
+  // it by this builder, unless `futamVege` was called in between.
+  directory* konyvtar(tagasNev nev) { return new (hely(bejegyzes::D, nev.nev)) directory(nev); }
+  file* fajl(tagasNev nev, std::uint32_t meret) {
+    return new (hely(bejegyzes::F, nev.nev)) file(nev, meret);
+  }
+  // Ends the run of the entries created so far; see `arena::futamVege`.
+  char* futamVege() { return _tar->futamVege(); }
+
+ private:
+  friend class fajlrendszer;
+  explicit epito(arena& tar) : _tar(&tar) {}
+  void* hely(bejegyzes::tipus t, std::string_view nev) {
+    if (nev.size() > UINT32_MAX) [[unlikely]] {
+      throw std::bad_alloc();
+    }
+    return _tar->uj(elrendezes::meret(t == bejegyzes::D, nev.size()));
+  }
+
+  arena* _tar;
 };

@@ -242,31 +242,41 @@ class olvaso {
 
 // How reading one record ended.
 enum class lepes {
-  rekord,      // `r` holds a whole record
-  kihagyva,    // one byte that starts no record was skipped
-  csonka,      // the data ended within the record; `r` holds it, with what the buffers held
-  hibasMeret,  // the record's size had no digits or was out of range; `r` holds it
-  elfogyott,   // no byte is left
-  kesobb       // the bytes at hand do not tell; read the record again through `olvaso`
+  rekord,       // `r` holds a whole record
+  kihagyva,     // one byte that starts no record was skipped
+  nevNelkul,    // the data ended before the record's name; `r` holds its tag
+  meretNelkul,  // the data ended before the file's size; `r` holds its tag and name
+  hibasMeret,   // the record's size had no digits or was out of range; `r` holds it
+  elfogyott,    // no byte is left
+  kesobb        // the bytes at hand do not tell; read the record again through `olvaso`
 };
 
-// Reads the next record into `r`, or skips a byte that starts none.
+// Where reading a record starts: at its tag, or, for a record that earlier bytes began, at its name
+// (the tag is in `r`) or at a file's size (the tag and name are in `r`).
+enum class resz { jel, nev, meret };
+
+// Reads the next record into `r`, from where `honnan` says, or skips a byte that starts none.
 template <typename Olvaso>
-lepes kovetkezoRekord(Olvaso& be, rekord& r) {
-  const int c = be.jel();
-  if (c < 0) return c == kurzor::kesobb ? lepes::kesobb : lepes::elfogyott;
-  if (!rekordJel(c)) return lepes::kihagyva;
-  r.tip = static_cast<char>(c);
-  r.sor = be.sor();
-  const token nev = be.nev(r.nev);
-  if (nev == token::kesobb) return lepes::kesobb;
-  if (nev == token::elfogyott) return lepes::csonka;
-  if (c != 'F') return lepes::rekord;
+lepes kovetkezoRekord(Olvaso& be, rekord& r, resz honnan = resz::jel) {
+  if (honnan == resz::jel) {
+    const int c = be.jel();
+    if (c < 0) return c == kurzor::kesobb ? lepes::kesobb : lepes::elfogyott;
+    if (!rekordJel(c)) return lepes::kihagyva;
+    r.tip = static_cast<char>(c);
+    r.sor = be.sor();
+    honnan = resz::nev;
+  }
+  if (honnan == resz::nev) {
+    const token nev = be.nev(r.nev);
+    if (nev == token::kesobb) return lepes::kesobb;
+    if (nev == token::elfogyott) return lepes::nevNelkul;
+    if (r.tip != 'F') return lepes::rekord;
+  }
   switch (be.meret(r.meret)) {
     case token::rendben:
       return lepes::rekord;
     case token::elfogyott:
-      return lepes::csonka;
+      return lepes::meretNelkul;
     case token::hibas:
       return lepes::hibasMeret;
     case token::kesobb:

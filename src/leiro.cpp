@@ -335,7 +335,7 @@ int leir(const std::string& utvonal, const leirasModja& mod, kimenet& ki) {
       adag.push_back(std::move(varo.front()));
       varo.pop_front();
     }
-    dolgozok.futtat(adag.size(), [&](std::size_t i) {
+    dolgozok.futtat(adag.size(), [&](std::size_t i, unsigned) {
       if (adag[i].m != nullptr) lista.listaz(adag[i]);
     });
     reszek.clear();
@@ -347,8 +347,8 @@ int leir(const std::string& utvonal, const leirasModja& mod, kimenet& ki) {
         reszek.push_back({&w, tol, std::min(w.elemek.size(), tol + listazo::nagyKonyvtar / 4)});
       }
     }
-    dolgozok.futtat(reszek.size(), [&](std::size_t i) { listazo::nez(reszek[i]); });
-    dolgozok.futtat(nagyok.size(), [&](std::size_t i) { lista.befejez(*nagyok[i]); });
+    dolgozok.futtat(reszek.size(), [&](std::size_t i, unsigned) { listazo::nez(reszek[i]); });
+    dolgozok.futtat(nagyok.size(), [&](std::size_t i, unsigned) { lista.befejez(*nagyok[i]); });
     for (munka& w : adag) {
       if (!w.ujra) continue;
       // The system has no descriptor to give: every one kept is given back, also those of this

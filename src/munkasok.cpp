@@ -8,7 +8,7 @@
 munkasok::munkasok(unsigned szalak) {
   for (unsigned i = 1; i < szalak; ++i) {
     try {
-      _szalak.emplace_back([this] { dolgozik(); });
+      _szalak.emplace_back([this, i] { dolgozik(i); });
     } catch (const std::system_error&) {
       break;
     } catch (const std::bad_alloc&) {
@@ -26,10 +26,10 @@ munkasok::~munkasok() {
   for (std::thread& t : _szalak) t.join();
 }
 
-void munkasok::futtat(std::size_t db, const std::function<void(std::size_t)>& f) {
+void munkasok::futtat(std::size_t db, const feladat& f) {
   // One item, or no thread to share it with: nobody is woken.
   if (db <= 1 || _szalak.empty()) {
-    for (std::size_t i = 0; i < db; ++i) f(i);
+    for (std::size_t i = 0; i < db; ++i) f(i, 0);
     return;
   }
   {
@@ -41,16 +41,16 @@ void munkasok::futtat(std::size_t db, const std::function<void(std::size_t)>& f)
     ++_kor;
   }
   _indul.notify_all();
-  reszt(f, db);
+  reszt(f, db, 0);
   std::unique_lock zar(_zar);
   _kesz.wait(zar, [this] { return _dolgozik == 0; });
   _f = nullptr;
   if (_hiba != nullptr) std::rethrow_exception(std::exchange(_hiba, nullptr));
 }
 
-void munkasok::reszt(const std::function<void(std::size_t)>& f, std::size_t db) {
+void munkasok::reszt(const feladat& f, std::size_t db, unsigned szal) {
   try {
-    for (std::size_t i; (i = _kovetkezo.fetch_add(1, std::memory_order_relaxed)) < db;) f(i);
+    for (std::size_t i; (i = _kovetkezo.fetch_add(1, std::memory_order_relaxed)) < db;) f(i, szal);
   } catch (...) {
     const std::lock_guard zar(_zar);
     if (_hiba == nullptr) _hiba = std::current_exception();
@@ -59,10 +59,10 @@ void munkasok::reszt(const std::function<void(std::size_t)>& f, std::size_t db) 
   }
 }
 
-void munkasok::dolgozik() {
+void munkasok::dolgozik(unsigned szal) {
   std::uint64_t kor = 0;
   for (;;) {
-    const std::function<void(std::size_t)>* f;
+    const feladat* f;
     std::size_t db;
     {
       std::unique_lock zar(_zar);
@@ -72,7 +72,7 @@ void munkasok::dolgozik() {
       f = _f;
       db = _db;
     }
-    reszt(*f, db);
+    reszt(*f, db, szal);
     bool utolso;
     {
       const std::lock_guard zar(_zar);

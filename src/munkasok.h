@@ -17,6 +17,8 @@
 
 class munkasok {
  public:
+  using feladat = std::function<void(std::size_t, unsigned)>;
+
   // Up to `szalak` threads in all, the calling one among them: with 1, no thread is started. A
   // thread that the system will not start leaves the work to fewer.
   explicit munkasok(unsigned szalak);
@@ -24,20 +26,21 @@ class munkasok {
   munkasok(const munkasok&) = delete;
   munkasok& operator=(const munkasok&) = delete;
 
-  // Runs `f(i)` for every `i` below `db`. An exception thrown by `f` on any thread is thrown here,
-  // once the phase has ended; the items after it may or may not have run.
-  void futtat(std::size_t db, const std::function<void(std::size_t)>& f);
+  // Runs `f(i, szal)` for every `i` below `db`, where `szal` numbers the thread that runs it, from
+  // 0 for the calling one to `szalak() - 1`. An exception thrown by `f` on any thread is thrown
+  // here, once the phase has ended; the items after it may or may not have run.
+  void futtat(std::size_t db, const feladat& f);
 
   unsigned szalak() const { return static_cast<unsigned>(_szalak.size()) + 1; }
 
  private:
-  void dolgozik();
-  void reszt(const std::function<void(std::size_t)>& f, std::size_t db);
+  void dolgozik(unsigned szal);
+  void reszt(const feladat& f, std::size_t db, unsigned szal);
 
   std::vector<std::thread> _szalak;
   std::mutex _zar;
   std::condition_variable _indul, _kesz;
-  const std::function<void(std::size_t)>* _f = nullptr;
+  const feladat* _f = nullptr;
   std::size_t _db = 0;
   std::uint64_t _kor = 0;  // the phase that the threads are to run
   unsigned _dolgozik = 0;  // threads still in the phase

@@ -26,6 +26,12 @@ void bezar(int fd);
 // it read, 0 at the end of the data, or -1 with the reason in errno.
 std::ptrdiff_t olvas(int fd, char* hova, std::size_t legfeljebb);
 
+// Where the regular file open as `fd` is read from next, or -1 when `fd` is not a regular file.
+std::int64_t olvasasiHely(int fd);
+// Reads up to `legfeljebb` bytes of the regular file open as `fd` from `hol` on, as `olvas` does,
+// without moving where `olvas` reads next; several threads may read one file at once.
+std::ptrdiff_t olvasInnen(int fd, char* hova, std::size_t legfeljebb, std::int64_t hol);
+
 // Writes all `n` bytes from `p`. Returns false if any could not be written.
 bool ir(int fd, const char* p, std::size_t n);
 

@@ -34,6 +34,20 @@ std::ptrdiff_t olvas(int fd, char* hova, std::size_t legfeljebb) {
   return n;
 }
 
+std::int64_t olvasasiHely(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return ::lseek(fd, 0, SEEK_CUR);
+}
+
+std::ptrdiff_t olvasInnen(int fd, char* hova, std::size_t legfeljebb, std::int64_t hol) {
+  ssize_t n;
+  do {
+    n = ::pread(fd, hova, legfeljebb, static_cast<off_t>(hol));
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
 bool ir(int fd, const char* p, std::size_t n) {
   while (n > 0) {
     const ssize_t irt = ::write(fd, p, n);

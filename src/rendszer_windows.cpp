@@ -33,6 +33,20 @@ std::ptrdiff_t olvas(int fd, char* hova, std::size_t legfeljebb) {
   return olvasott;
 }
 
+std::int64_t olvasasiHely(int fd) {
+  struct _stat64 st;
+  if (::_fstat64(fd, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) return -1;
+  return ::_telli64(fd);
+}
+
+std::ptrdiff_t olvasInnen(int fd, char* hova, std::size_t legfeljebb, std::int64_t hol) {
+  // The C runtime has no positioned read: a seek and a read, one thread at a time.
+  static std::mutex zar;
+  const std::lock_guard z(zar);
+  if (::_lseeki64(fd, hol, SEEK_SET) < 0) return -1;
+  return olvas(fd, hova, legfeljebb);
+}
+
 bool ir(int fd, const char* p, std::size_t n) {
   while (n > 0) {
     const int irt = ::_write(fd, p, static_cast<unsigned>(std::min<std::size_t>(n, INT_MAX)));

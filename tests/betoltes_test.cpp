@@ -94,22 +94,32 @@ const eset esetek[] = {
     {"F a 7\n# s\nD", "F:a=7 D:s[]", betoltesVege::csonka, 3},
 };
 
-// Loads from memory, reading records ahead in batches of `kotegMeret` bytes.
-std::string betoltve(std::string_view leiras, betoltesVege& eredmeny,
-                     std::size_t kotegMeret = alapKoteg) {
+// Ways of sharing a load: windows and chunks so small that a chunk starts after every whitespace
+// byte and a window ends within nearly every record, on several threads and on one.
+const felosztas felosztasok[] = {
+    {}, {1, 1, 1}, {3, 1, 3}, {16, 1, 4}, {16, 2, 2}, {1 << 20, 1, 8}, {1 << 20, 5, 3},
+};
+
+std::string felosztva(const felosztas& f) {
+  return testing::PrintToString(f.ablak) + "/" + testing::PrintToString(f.darab) + "/" +
+         testing::PrintToString(f.szalak);
+}
+
+// Loads from memory.
+std::string betoltve(std::string_view leiras, betoltesVege& eredmeny, const felosztas& f = {}) {
   kimenet ki;
   fajlrendszer fs(ki);
-  eredmeny = betolt(fs, leiras, kotegMeret);
+  eredmeny = betolt(fs, leiras, f);
   return fa(fs.fo());
 }
 
-// Loads through a file descriptor, `blokk` bytes at a time, in batches of as many bytes of records.
-std::string blokkonkent(const std::string& leiras, std::size_t blokk, betoltesVege& eredmeny) {
-  ideiglenesFajl f(leiras);
-  EXPECT_GE(f.fd(), 0);
+// Loads from a regular file, each window read in pieces of `f.darab` bytes.
+std::string fajlbol(const std::string& leiras, const felosztas& f, betoltesVege& eredmeny) {
+  ideiglenesFajl fajl(leiras);
+  EXPECT_GE(fajl.fd(), 0);
   kimenet ki;
   fajlrendszer fs(ki);
-  eredmeny = betolt(fs, f.fd(), blokk, blokk);
+  eredmeny = betolt(fs, fajl.fd(), f);
   return fa(fs.fo());
 }
 
@@ -124,20 +134,17 @@ TEST(Betoltes, Tablazat) {
   for (const eset& e : esetek) {
     SCOPED_TRACE(testing::PrintToString(e.leiras));
     betoltesVege eredmeny;
-    // Batches of one byte hand each record over on its own, most of them from the second thread.
-    for (const std::size_t kotegMeret : {alapKoteg, std::size_t{1}, std::size_t{16}}) {
-      EXPECT_EQ(betoltve(e.leiras, eredmeny, kotegMeret), e.fa) << "batches of " << kotegMeret;
+    for (const felosztas& f : felosztasok) {
+      EXPECT_EQ(betoltve(e.leiras, eredmeny, f), e.fa) << felosztva(f);
+      EXPECT_EQ(eredmeny.hogyan, e.hogyan) << felosztva(f);
+      EXPECT_EQ(eredmeny.sor, e.sor) << felosztva(f);
+      EXPECT_EQ(fajlbol(e.leiras, f, eredmeny), e.fa) << "from a file, " << felosztva(f);
       EXPECT_EQ(eredmeny.hogyan, e.hogyan);
       EXPECT_EQ(eredmeny.sor, e.sor);
     }
     EXPECT_EQ(referenciaval(e.leiras, eredmeny), e.fa);
     EXPECT_EQ(eredmeny.hogyan, e.hogyan);
     EXPECT_EQ(eredmeny.sor, e.sor);
-    for (const std::size_t blokk : {1u, 2u, 3u, 5u, 4096u}) {
-      EXPECT_EQ(blokkonkent(e.leiras, blokk, eredmeny), e.fa) << "blocks of " << blokk;
-      EXPECT_EQ(eredmeny.hogyan, e.hogyan);
-      EXPECT_EQ(eredmeny.sor, e.sor);
-    }
   }
 }
 
@@ -165,7 +172,7 @@ TEST(Betoltes, OlvasasiHiba) {
   ASSERT_GE(mappa, 0);
   kimenet ki;
   fajlrendszer fs(ki);
-  EXPECT_EQ(betolt(fs, mappa, 16).hogyan, betoltesVege::olvasasiHiba);
+  EXPECT_EQ(betolt(fs, mappa).hogyan, betoltesVege::olvasasiHiba);
   rendszer::bezar(mappa);
 #endif
 }
@@ -180,11 +187,12 @@ TEST(Betoltes, VeletlenLeirasokAReferenciaSzerint) {
     SCOPED_TRACE(testing::PrintToString(leiras));
     betoltesVege vart, kapott;
     const std::string referencia = referenciaval(leiras, vart);
-    EXPECT_EQ(betoltve(leiras, kapott, 1 + gen() % 32), referencia);
+    const felosztas f{1 + gen() % 32, 1 + gen() % 8, 1 + static_cast<unsigned>(gen() % 4)};
+    EXPECT_EQ(betoltve(leiras, kapott, f), referencia) << felosztva(f);
     EXPECT_EQ(kapott.hogyan, vart.hogyan);
     EXPECT_EQ(kapott.sor, vart.sor);
     if (i % 16 == 0) {
-      EXPECT_EQ(blokkonkent(leiras, 1 + gen() % 7, kapott), referencia);
+      EXPECT_EQ(fajlbol(leiras, f, kapott), referencia) << felosztva(f);
       EXPECT_EQ(kapott.hogyan, vart.hogyan);
     }
   }
@@ -192,7 +200,7 @@ TEST(Betoltes, VeletlenLeirasokAReferenciaSzerint) {
 
 // Long descriptions of mostly well-formed records, with the odd long name, long or signed size,
 // run of whitespace or stray byte: most records are read on the fast path, the others and those
-// that straddle a block or batch boundary go through the token functions one at a time.
+// that straddle a chunk or window go through the token functions one at a time.
 TEST(Betoltes, HosszuLeirasokAReferenciaSzerint) {
   std::mt19937 gen(151220261);
   const auto nev = [&] {
@@ -247,8 +255,9 @@ TEST(Betoltes, HosszuLeirasokAReferenciaSzerint) {
     EXPECT_EQ(betoltve(leiras, kapott), referencia);
     EXPECT_EQ(kapott.hogyan, vart.hogyan);
     EXPECT_EQ(kapott.sor, vart.sor);
-    const std::size_t blokk = 1000 + gen() % 5000;
-    EXPECT_EQ(blokkonkent(leiras, blokk, kapott), referencia) << "blocks of " << blokk;
+    const felosztas f{1000 + gen() % 50000, 10 + gen() % 5000,
+                      1 + static_cast<unsigned>(gen() % 8)};
+    EXPECT_EQ(fajlbol(leiras, f, kapott), referencia) << felosztva(f);
     EXPECT_EQ(kapott.hogyan, vart.hogyan);
     EXPECT_EQ(kapott.sor, vart.sor);
   }
@@ -287,7 +296,7 @@ TEST(Betoltes, RekordokAGyorsUtHataran) {
   EXPECT_EQ(betoltve(leiras, kapott), referencia);
   EXPECT_EQ(kapott.hogyan, vart.hogyan);
   EXPECT_EQ(kapott.sor, vart.sor);
-  EXPECT_EQ(blokkonkent(leiras, 4096, kapott), referencia);
+  EXPECT_EQ(fajlbol(leiras, {4096, 100, 4}, kapott), referencia);
   EXPECT_EQ(kapott.hogyan, vart.hogyan);
   EXPECT_EQ(kapott.sor, vart.sor);
 }

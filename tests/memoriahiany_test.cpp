@@ -125,8 +125,8 @@ std::optional<std::string> futtat(const std::string& l, long hiba, bool tartosan
   elront(hiba, tartosan);
   try {
     fajlrendszer c(ki);
-    // Small batches, so that the records are read ahead on the second thread in many steps.
-    betolt(c, l, 4096);
+    // Small windows and chunks on several threads, so that every phase runs many times.
+    betolt(c, l, {4096, 512, 4});
     jelentes(c, ki);
     eredmeny = std::string(ki.tartalom());
   } catch (const std::bad_alloc&) {

@@ -1,0 +1,132 @@
+// The records of a chunk of a description, read on a thread of its own before the chunk before it
+// has been read.
+//
+// A chunk starts right after a whitespace byte, so no token runs over its start, but a record may:
+// the chunk may begin with the name of a record whose tag ended the chunk before, or with a file's
+// size. So a chunk is read from a tag, as if a record started there, and from each of the three
+// other places where one may resume (a name after `D` or `#`, a name after `F`, a size), the latter
+// only until they meet the reading from a tag: at the same byte, both between records, they read
+// the same from there on. Once the chunk before has been read, where it stopped picks the reading.
+// A reading that has not met within a few hundred steps is left undecided, and the chunk is read
+// again from where the chunk before stopped. The grammar itself is `kovetkezoRekord`'s.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "leiras.h"
+
+// A record of a chunk: where its name lies from the start of the bytes held (so that several
+// chunks read at once may share a record's name), its size and its tag.
+struct jegy {
+  std::uint32_t nevHol;
+  std::uint32_t nevHossz;
+  std::uint32_t meret;
+  char tip;
+};
+
+// Where the records of a reading of a chunk stopped.
+struct vegallapot {
+  // Where the next chunk reads from: `resz::jel` between records, otherwise within the record whose
+  // tag (and name, for `resz::meret`) is here.
+  resz hol = resz::jel;
+  char tip = 0;
+  std::uint32_t nevHol = 0;
+  std::uint32_t nevHossz = 0;
+  // Where the unfinished record's tag stands; for `orokolt`, where the chunk before said.
+  std::uint64_t tagHol = 0;
+  // The unfinished record began before the chunk, which it does not finish.
+  bool orokolt = false;
+  // The last record's size was malformed: the load ends with it, its tag at `tagHol` unless
+  // `orokolt`.
+  bool hibas = false;
+};
+
+// The records of a chunk read from one place, and where they stopped.
+struct olvasat {
+  std::vector<jegy> jegyek;
+  vegallapot vege;
+};
+
+// The pending directories' queue over a run of records: a `D` adds one to it, a `#` takes one off
+// unless it is empty. Started with `q` pending, the run ends with max(q + kulonbseg, legalabb).
+struct seta {
+  std::int64_t kulonbseg = 0;
+  std::int64_t legalabb = 0;
+  std::uint64_t konyvtarak = 0;  // the `D` records
+
+  void lep(char tip) {
+    if (tip == 'D') {
+      ++kulonbseg;
+      ++legalabb;
+      ++konyvtarak;
+    } else if (tip == '#') {
+      --kulonbseg;
+      legalabb = legalabb > 0 ? legalabb - 1 : 0;
+    }
+  }
+  // This run followed by `utana`.
+  seta utana(const seta& u) const {
+    return {kulonbseg + u.kulonbseg, std::max(legalabb + u.kulonbseg, u.legalabb),
+            konyvtarak + u.konyvtarak};
+  }
+  std::uint64_t vegen(std::uint64_t q) const {
+    const std::int64_t v = static_cast<std::int64_t>(q) + kulonbseg;
+    return static_cast<std::uint64_t>(std::max(v, legalabb));
+  }
+  static seta ezeken(const jegy* eleje, const jegy* vege) {
+    seta s;
+    for (; eleje != vege; ++eleje) s.lep(eleje->tip);
+    return s;
+  }
+};
+
+// A chunk's readings. `darab::olvas` fills it, one thread per chunk; `valaszt` then picks the
+// reading on the calling thread, chunk after chunk.
+class darab {
+ public:
+  // Reads the chunk [eleje, vege) of the bytes held from `ablak` on; `vege` is the end of the data
+  // or follows a whitespace byte, and so does `eleje` unless it is `ablak`. Names may be read
+  // `bitek::rovidNev` bytes past `vege`.
+  void olvas(const char* ablak, const char* eleje, const char* vege);
+
+  // Picks the reading that goes on from `elotte`, where the chunk before stopped, reading the chunk
+  // again if that reading was left undecided.
+  void valaszt(const vegallapot& elotte);
+
+  // The picked reading: the records `elotag()` and then `folytatas()`, and where they stopped.
+  const std::vector<jegy>& elotag() const { return *_elotag; }
+  const jegy* folytatasEleje() const { return _t.jegyek.data() + _tol; }
+  const jegy* folytatasVege() const { return _t.jegyek.data() + _t.jegyek.size(); }
+  const vegallapot& vege() const { return *_valasztottVege; }
+  // The queue over the picked records.
+  const seta& setaja() const { return _seta; }
+  // The newlines in the chunk.
+  std::uint64_t sorok() const { return _sorok; }
+  const char* eleje() const { return _eleje; }
+
+ private:
+  // A reading from a place other than a tag: its records up to where it met the reading from a
+  // tag, which goes on from record `tol`; or all of its records; or nothing decided.
+  struct masik {
+    enum { talalkozott, teljes, eldontetlen } mi = eldontetlen;
+    std::size_t tol = 0;
+    olvasat o;
+  };
+
+  const char* _ablak = nullptr;
+  const char* _eleje = nullptr;
+  const char* _vege = nullptr;
+  olvasat _t;       // read from a tag
+  masik _masok[3];  // read from a name after D or #, a name after F, a size
+  seta _tUtjai[3];  // the queue over _t's records from each of `_masok`'s `tol` on
+  seta _tUtja;      // and over all of them
+  std::uint64_t _sorok = 0;
+
+  const std::vector<jegy>* _elotag = nullptr;
+  std::size_t _tol = 0;
+  const vegallapot* _valasztottVege = nullptr;
+  seta _seta;
+};
