@@ -107,7 +107,7 @@ class arena {
 class arena::forras {
  public:
   // The size of every block that it hands out, unless an arena needs a larger one.
-  static constexpr std::size_t blokkMeret = 256 * 1024;
+  static constexpr std::size_t blokkMeret = 64 * 1024;
 
   forras() = default;
   forras(const forras&) = delete;

@@ -152,8 +152,8 @@ void bemenet::halad(std::size_t n) {
 
 // Where a chunk that would start at `b` of the bytes [a, a + vege) starts: right after whitespace.
 std::size_t kezdete(const char* a, std::size_t b, std::size_t vege) {
-  while (b != 0 && b < vege && !bitek::feher(uchar(a[b - 1]))) ++b;
-  return b;
+  if (b == 0 || b >= vege || bitek::feher(uchar(a[b - 1]))) return b;
+  return std::min(vege, static_cast<std::size_t>(feherig(a + b, a + vege) - a) + 1);
 }
 
 // What a chunk's records start from: how many directories are queued, which one is being filled,
@@ -239,6 +239,7 @@ class betoltes {
   std::unique_ptr<munkasok> _dolgozok;
   std::vector<fajlrendszer::epito> _epitok;
   std::vector<reszlet> _reszletek;
+  std::vector<std::size_t> _hatarok;  // where the chunks of the window start, and where it ends
 
   const char* _a = nullptr;  // the bytes held
   const char* _olvashato = nullptr;
@@ -357,7 +358,8 @@ betoltesVege betoltes::olvas(bemenet& be, kimenet* ki) {
   for (;;) {
     // A name that memory could hold is counted in 32 bits, and so are the places of names.
     if (meret > UINT32_MAX) throw std::bad_alloc();
-    if (!be.tolt(meret, _dolgozok.get(), darabMeret)) {
+    // A few pieces a thread, enough to even out their reads.
+    if (!be.tolt(meret, _dolgozok.get(), std::max(darabMeret, meret / (4 * _szalak)))) {
       return {betoltesVege::olvasasiHiba, 0, be.hiba()};
     }
     _a = be.eleje();
@@ -374,10 +376,13 @@ betoltesVege betoltes::olvas(bemenet& be, kimenet* ki) {
     }
     const std::size_t db = std::max<std::size_t>(1, vege / darabMeret);
     if (_reszletek.size() < db) _reszletek.resize(db);
+    // Found in order, so that a long word is scanned once, not by every chunk that it covers.
+    _hatarok.assign(1, 0);
+    for (std::size_t i = 1; i <= db; ++i) {
+      _hatarok.push_back(std::max(_hatarok.back(), kezdete(_a, vege * i / db, vege)));
+    }
     futtat(db, [&](std::size_t i, unsigned) {
-      const std::size_t tol = kezdete(_a, vege * i / db, vege);
-      const std::size_t ig = kezdete(_a, vege * (i + 1) / db, vege);
-      _reszletek[i].d.olvas(_a, _a + tol, _a + ig);
+      _reszletek[i].d.olvas(_a, _a + _hatarok[i], _a + _hatarok[i + 1]);
     });
 
     // Each chunk's reading goes on from where the one before stopped.

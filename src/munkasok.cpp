@@ -5,6 +5,14 @@
 #include <system_error>
 #include <utility>
 
+namespace {
+
+// How many times a waiting thread gives up its processor before it sleeps: about as long as a
+// short phase takes.
+constexpr int ebrenVar = 200;
+
+}  // namespace
+
 munkasok::munkasok(unsigned szalak) {
   for (unsigned i = 1; i < szalak; ++i) {
     try {
@@ -18,12 +26,28 @@ munkasok::munkasok(unsigned szalak) {
 }
 
 munkasok::~munkasok() {
-  {
-    const std::lock_guard zar(_zar);
-    _vege = true;
-  }
-  _indul.notify_all();
+  _vege.store(true);
+  ebreszt();
   for (std::thread& t : _szalak) t.join();
+}
+
+template <typename Kesz>
+void munkasok::var(Kesz kesz) {
+  for (int i = 0; i < ebrenVar; ++i) {
+    if (kesz()) return;
+    std::this_thread::yield();
+  }
+  std::unique_lock zar(_zar);
+  _alszanak.fetch_add(1);
+  _valtozas.wait(zar, kesz);
+  _alszanak.fetch_sub(1);
+}
+
+void munkasok::ebreszt() {
+  if (_alszanak.load() == 0) return;
+  // Taking the lock orders the change before a sleeper's check of it.
+  { const std::lock_guard zar(_zar); }
+  _valtozas.notify_all();
 }
 
 void munkasok::futtat(std::size_t db, const feladat& f) {
@@ -32,18 +56,14 @@ void munkasok::futtat(std::size_t db, const feladat& f) {
     for (std::size_t i = 0; i < db; ++i) f(i, 0);
     return;
   }
-  {
-    const std::lock_guard zar(_zar);
-    _f = &f;
-    _db = db;
-    _kovetkezo.store(0, std::memory_order_relaxed);
-    _dolgozik = static_cast<unsigned>(_szalak.size());
-    ++_kor;
-  }
-  _indul.notify_all();
+  _f = &f;
+  _db = db;
+  _kovetkezo.store(0, std::memory_order_relaxed);
+  _dolgozik.store(static_cast<unsigned>(_szalak.size()), std::memory_order_relaxed);
+  _kor.fetch_add(1);
+  ebreszt();
   reszt(f, db, 0);
-  std::unique_lock zar(_zar);
-  _kesz.wait(zar, [this] { return _dolgozik == 0; });
+  var([this] { return _dolgozik.load() == 0; });
   _f = nullptr;
   if (_hiba != nullptr) std::rethrow_exception(std::exchange(_hiba, nullptr));
 }
@@ -60,24 +80,11 @@ void munkasok::reszt(const feladat& f, std::size_t db, unsigned szal) {
 }
 
 void munkasok::dolgozik(unsigned szal) {
-  std::uint64_t kor = 0;
-  for (;;) {
-    const feladat* f;
-    std::size_t db;
-    {
-      std::unique_lock zar(_zar);
-      _indul.wait(zar, [&] { return _vege || _kor != kor; });
-      if (_vege) return;
-      kor = _kor;
-      f = _f;
-      db = _db;
-    }
-    reszt(*f, db, szal);
-    bool utolso;
-    {
-      const std::lock_guard zar(_zar);
-      utolso = --_dolgozik == 0;
-    }
-    if (utolso) _kesz.notify_one();
+  for (std::uint64_t kor = 0;;) {
+    var([&] { return _vege.load() || _kor.load() != kor; });
+    if (_vege.load()) return;
+    kor = _kor.load();
+    reszt(*_f, _db, szal);
+    if (_dolgozik.fetch_sub(1) == 1) ebreszt();
   }
 }

@@ -2,7 +2,9 @@
 //
 // A phase is a count of items and what to do with one; every thread, the calling one included,
 // takes the next item not yet taken until none is left, and `futtat` returns once all are done.
-// Between phases the threads sleep. Nothing is handed between them within a phase.
+// Nothing is handed between them within a phase. Between phases a thread waits awake for a short
+// while, since a load runs phase after phase, each a fraction of a millisecond long, and then
+// sleeps.
 #pragma once
 
 #include <atomic>
@@ -36,15 +38,20 @@ class munkasok {
  private:
   void dolgozik(unsigned szal);
   void reszt(const feladat& f, std::size_t db, unsigned szal);
+  // Waits until `kesz()` holds: awake for a while, then asleep until `_valtozas` is notified.
+  template <typename Kesz>
+  void var(Kesz kesz);
+  void ebreszt();
 
   std::vector<std::thread> _szalak;
   std::mutex _zar;
-  std::condition_variable _indul, _kesz;
+  std::condition_variable _valtozas;
+  std::atomic<unsigned> _alszanak = 0;  // threads asleep, or about to be, in `var`
   const feladat* _f = nullptr;
   std::size_t _db = 0;
-  std::uint64_t _kor = 0;  // the phase that the threads are to run
-  unsigned _dolgozik = 0;  // threads still in the phase
-  bool _vege = false;
+  std::atomic<std::uint64_t> _kor = 0;  // the phase that the threads are to run
+  std::atomic<unsigned> _dolgozik = 0;  // threads still in the phase
+  std::atomic<bool> _vege = false;
   std::exception_ptr _hiba;
   std::atomic<std::size_t> _kovetkezo = 0;
 };

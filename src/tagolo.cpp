@@ -16,12 +16,18 @@ int melyik(const vegallapot& v) {
   return v.tip == 'F' ? 1 : 0;
 }
 
-// Reads one step from `p` within [p, vege), through the reader that handles every case.
-lepes lep(const char*& p, const char* vege, rekord& r, resz honnan) {
+// Reads one step from `p` within [p, vege), through the reader that handles every case, adding
+// the newlines that it passes to `sorok`.
+lepes lep(const char*& p, const char* vege, rekord& r, resz honnan, std::uint64_t& sorok) {
   olvaso be(std::string_view(p, static_cast<std::size_t>(vege - p)));
   const lepes l = kovetkezoRekord(be, r, honnan);
   p = be.kez().hol();
+  sorok += be.sor() - 1;
   return l;
+}
+lepes lep(const char*& p, const char* vege, rekord& r, resz honnan) {
+  std::uint64_t sorok = 0;
+  return lep(p, vege, r, honnan, sorok);
 }
 
 // Where the tag stands of a record read from `p` on.
@@ -79,15 +85,20 @@ class olvasasa {
 };
 
 // Reads [p, vege) from `honnan` (a record with `tip` resumed unless it is `resz::jel`) to its end,
-// into `o`, nearly every record in one scan for whitespace.
-void vegigOlvas(const char* ablak, const char* p, const char* vege, resz honnan, char tip,
-                olvasat& o) {
+// into `o`, nearly every record in one scan for whitespace. Returns the newlines in [p, vege).
+std::uint64_t vegigOlvas(const char* ablak, const char* p, const char* vege, resz honnan, char tip,
+                         olvasat& o) {
   olvasasa ki(ablak, o);
   rekord r;
   r.tip = tip;
+  std::uint64_t sorok = 0;
+  // A reading that stops early, at a record that ends the load, leaves the rest to be counted.
+  const auto megall = [&](const char* itt) {
+    return sorok + static_cast<std::uint64_t>(std::count(itt, vege, '\n'));
+  };
   if (honnan != resz::jel) {
     const char* eleje = p;
-    if (!ki.lepett(lep(p, vege, r, honnan), r, honnan, eleje, vege)) return;
+    if (!ki.lepett(lep(p, vege, r, honnan, sorok), r, honnan, eleje, vege)) return megall(p);
   }
   o.jegyek.reserve(o.jegyek.size() + static_cast<std::size_t>(vege - p) / 24);
   kurzor itt(p, vege, 0);
@@ -100,9 +111,10 @@ void vegigOlvas(const char* ablak, const char* p, const char* vege, resz honnan,
       continue;
     }
     if (l == lepes::kihagyva) continue;
+    sorok += elotte.sor();
     const char* q = elotte.hol();
-    l = lep(q, vege, r, resz::jel);
-    if (!ki.lepett(l, r, resz::jel, elotte.hol(), vege)) return;
+    l = lep(q, vege, r, resz::jel, sorok);
+    if (!ki.lepett(l, r, resz::jel, elotte.hol(), vege)) return megall(q);
     itt = kurzor(q, vege, 0);
   }
 }
@@ -113,10 +125,8 @@ void darab::olvas(const char* ablak, const char* eleje, const char* vege) {
   _ablak = ablak;
   _eleje = eleje;
   _vege = vege;
-  _sorok = static_cast<std::uint64_t>(std::count(eleje, vege, '\n'));
   _t = {};
-  vegigOlvas(ablak, eleje, vege, resz::jel, 0, _t);
-  _tUtja = seta::ezeken(_t.jegyek.data(), _t.jegyek.data() + _t.jegyek.size());
+  _sorok = vegigOlvas(ablak, eleje, vege, resz::jel, 0, _t);
 
   // Each other reading is stepped on with the one from a tag, whichever is behind, until they
   // stand at the same byte between records.
@@ -157,7 +167,7 @@ void darab::olvas(const char* ablak, const char* eleje, const char* vege) {
   }
 
   // The queue over the records that follow where each reading met the one from a tag, from the
-  // last meeting back to the first.
+  // last meeting back to the first, and then over all of them.
   int sorrend[3] = {0, 1, 2};
   std::sort(sorrend, sorrend + 3, [&](int a, int b) { return _masok[a].tol > _masok[b].tol; });
   const jegy* j = _t.jegyek.data();
@@ -170,6 +180,7 @@ void darab::olvas(const char* ablak, const char* eleje, const char* vege) {
     ig = tol;
     _tUtjai[h] = utja;
   }
+  _tUtja = seta::ezeken(j, j + ig).utana(utja);
 }
 
 void darab::valaszt(const vegallapot& elotte) {

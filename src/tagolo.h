@@ -57,15 +57,12 @@ struct seta {
   std::int64_t legalabb = 0;
   std::uint64_t konyvtarak = 0;  // the `D` records
 
+  // Without a branch: the tags of a chunk follow no pattern that a branch could learn.
   void lep(char tip) {
-    if (tip == 'D') {
-      ++kulonbseg;
-      ++legalabb;
-      ++konyvtarak;
-    } else if (tip == '#') {
-      --kulonbseg;
-      legalabb = legalabb > 0 ? legalabb - 1 : 0;
-    }
+    const std::int64_t d = tip == 'D', h = tip == '#';
+    kulonbseg += d - h;
+    legalabb = std::max<std::int64_t>(legalabb + d - h, 0);
+    konyvtarak += static_cast<std::uint64_t>(d);
   }
   // This run followed by `utana`.
   seta utana(const seta& u) const {
