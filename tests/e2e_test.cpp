@@ -11,7 +11,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -654,6 +656,62 @@ TEST_F(E2E, FifoMintFajl) {
   iro.join();
   EXPECT_EQ(f.ki, peldaKimenet);
   EXPECT_EQ(f.allapot, 0);
+}
+
+// A tree of 6 MB: many windows of the load, each cut into chunks for every thread, with sections
+// that span chunks and windows.
+const std::string& faLeiras() {
+  static const std::string fa = [] {
+    std::string s;
+    std::vector<std::string> varo{"\\"};
+    for (std::size_t i = 0; i < varo.size() && s.size() < 6'000'000; ++i) {
+      if (i != 0) s += "# " + varo[i] + "\n";
+      for (int j = 0; j < 40 + static_cast<int>(i % 700); ++j) {
+        s += "F f" + std::to_string(j) + " " + std::to_string(i * 7 + static_cast<std::size_t>(j)) +
+             "\n";
+      }
+      for (int j = 0; j < (i < 2000 ? 3 : 0); ++j) {
+        varo.push_back("d" + std::to_string(varo.size()));
+        s += "D " + varo.back() + "\n";
+      }
+    }
+    return s;
+  }();
+  return fa;
+}
+
+// The same report on every thread, on one processor, where no thread can be started, and from a
+// FIFO whose writer hands the description over in uneven pieces with pauses between them.
+TEST_F(E2E, SzalakNelkul) {
+  const std::string nev = leiras(faLeiras());
+  const futas vart = futtat(nev + "\n");
+  ASSERT_EQ(vart.allapot, 0);
+  ASSERT_EQ(vart.hiba, "");
+  ASSERT_GT(vart.ki.size(), 100'000u);
+  const futas egyen = futtat(nev + "\n", kimenetCso, {"taskset", "-c", "0"});
+  EXPECT_EQ(egyen.allapot, 0);
+  EXPECT_TRUE(egyen.ki == vart.ki);
+  const futas szalNelkul = futtat(nev + "\n", kimenetCso, {}, {"LD_PRELOAD="s + SZAL_HIBA});
+  EXPECT_EQ(szalNelkul.allapot, 0);
+  EXPECT_EQ(szalNelkul.hiba, "");
+  EXPECT_TRUE(szalNelkul.ki == vart.ki);
+
+  const fs::path fifo = _mappa / "lassu";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread iro([&] {
+    std::ofstream ki(fifo, std::ios::binary);
+    const std::string& l = faLeiras();
+    for (std::size_t tol = 0, i = 0; tol < l.size(); ++i) {
+      const std::size_t n = std::min(l.size() - tol, std::size_t{1} << (i % 18));
+      ki.write(l.data() + tol, static_cast<std::streamsize>(n)).flush();
+      tol += n;
+      if (i % 7 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  const futas fifobol = futtat(fifo.string() + "\n");
+  iro.join();
+  EXPECT_EQ(fifobol.allapot, 0);
+  EXPECT_TRUE(fifobol.ki == vart.ki);
 }
 
 // Also a report that fills the output's buffer many times.
