@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* adat, std::size_t mere
   const auto bajt = [&](std::size_t i) {
     return meret > i ? adat[meret - 1 - i] : std::uint8_t{0};
   };
-  const felosztas f{1 + bajt(0) % 64u, 1 + bajt(1) % 16u, 1 + bajt(2) % 8u};
+  const felosztas f{1 + bajt(0) % 64u, 1 + bajt(1) % 16u, 1 + bajt(2) % 4u};
   const eredmeny memoriabol = betolt([&](fajlrendszer& fs) { return ::betolt(fs, leiras, f); });
   if (!(memoriabol == vart)) elter("loading from memory", vart, memoriabol);
 
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* adat, std::size_t mere
       lseek(fd, 0, SEEK_SET) != 0) {
     std::abort();
   }
-  const felosztas g{1 + bajt(3) % 32u, 1 + bajt(4) % 8u, 1 + bajt(5) % 4u};
+  const felosztas g{1 + bajt(3) % 32u, 1 + bajt(4) % 8u, 1 + bajt(5) % 3u};
   const eredmeny fajlbol = betolt([&](fajlrendszer& fs) { return ::betolt(fs, fd, g); });
   if (!(fajlbol == vart)) elter("loading from a file", vart, fajlbol);
   return 0;

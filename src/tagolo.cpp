@@ -125,7 +125,9 @@ void darab::olvas(const char* ablak, const char* eleje, const char* vege) {
   _ablak = ablak;
   _eleje = eleje;
   _vege = vege;
-  _t = {};
+  // The records' room is kept from window to window.
+  _t.jegyek.clear();
+  _t.vege = {};
   _sorok = vegigOlvas(ablak, eleje, vege, resz::jel, 0, _t);
 
   // Each other reading is stepped on with the one from a tag, whichever is behind, until they
@@ -134,7 +136,10 @@ void darab::olvas(const char* ablak, const char* eleje, const char* vege) {
   constexpr char tip[3] = {'D', 'F', 'F'};
   for (int h = 0; h < 3; ++h) {
     masik& m = _masok[h];
-    m = {};
+    m.mi = masik::eldontetlen;
+    m.tol = 0;
+    m.o.jegyek.clear();
+    m.o.vege = {};
     olvasasa ki(ablak, m.o);
     const char* pT = eleje;
     const char* pM = eleje;
@@ -195,7 +200,8 @@ void darab::valaszt(const vegallapot& elotte) {
   const int h = melyik(elotte);
   masik& m = _masok[h];
   if (m.mi == masik::eldontetlen) {
-    m.o = {};
+    m.o.jegyek.clear();
+    m.o.vege = {};
     vegigOlvas(_ablak, _eleje, _vege, elotte.hol, elotte.tip, m.o);
     m.mi = masik::teljes;
   }
