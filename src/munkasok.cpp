@@ -1,15 +1,26 @@
 // Worker threads in phases; see munkasok.h.
 #include "munkasok.h"
 
+#include <chrono>
 #include <new>
 #include <system_error>
 #include <utility>
 
 namespace {
 
-// How many times a waiting thread gives up its processor before it sleeps: about as long as a
-// short phase takes.
-constexpr int ebrenVar = 200;
+// How long a waiting thread stays awake before it sleeps: longer than the calling thread takes
+// between two phases of a load, so that the threads are not woken from sleep for every phase.
+constexpr std::chrono::microseconds ebrenVar{500};
+
+// Tells the processor that this is a wait loop. Not the system's yield: under a hypervisor that
+// takes a thread off its processor for milliseconds.
+inline void pihen() {
+#if defined(__x86_64__) || defined(__i386__)
+  for (int i = 0; i < 32; ++i) __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  for (int i = 0; i < 32; ++i) asm volatile("yield");
+#endif
+}
 
 }  // namespace
 
@@ -32,10 +43,11 @@ munkasok::~munkasok() {
 }
 
 template <typename Kesz>
-void munkasok::var(Kesz kesz) {
-  for (int i = 0; i < ebrenVar; ++i) {
+void munkasok::var(Kesz kesz, bool ebren) {
+  const auto meddig = std::chrono::steady_clock::now() + ebrenVar;
+  while (ebren && std::chrono::steady_clock::now() < meddig) {
     if (kesz()) return;
-    std::this_thread::yield();
+    pihen();
   }
   std::unique_lock zar(_zar);
   _alszanak.fetch_add(1);
@@ -63,7 +75,7 @@ void munkasok::futtat(std::size_t db, const feladat& f) {
   _kor.fetch_add(1);
   ebreszt();
   reszt(f, db, 0);
-  var([this] { return _dolgozik.load() == 0; });
+  var([this] { return _dolgozik.load() == 0; }, true);
   _f = nullptr;
   if (_hiba != nullptr) std::rethrow_exception(std::exchange(_hiba, nullptr));
 }
@@ -80,8 +92,10 @@ void munkasok::reszt(const feladat& f, std::size_t db, unsigned szal) {
 }
 
 void munkasok::dolgozik(unsigned szal) {
+  // A new thread starts on its creator's processor; asleep until the first phase, it is woken on
+  // one that is idle, where it stays while it waits awake.
   for (std::uint64_t kor = 0;;) {
-    var([&] { return _vege.load() || _kor.load() != kor; });
+    var([&] { return _vege.load() || _kor.load() != kor; }, kor != 0);
     if (_vege.load()) return;
     kor = _kor.load();
     reszt(*_f, _db, szal);

@@ -38,9 +38,10 @@ class munkasok {
  private:
   void dolgozik(unsigned szal);
   void reszt(const feladat& f, std::size_t db, unsigned szal);
-  // Waits until `kesz()` holds: awake for a while, then asleep until `_valtozas` is notified.
+  // Waits until `kesz()` holds: awake for a while if `ebren`, then asleep until `_valtozas` is
+  // notified.
   template <typename Kesz>
-  void var(Kesz kesz);
+  void var(Kesz kesz, bool ebren);
   void ebreszt();
 
   std::vector<std::thread> _szalak;
