@@ -198,8 +198,10 @@ class betoltes {
     char* jelHely = nullptr;
   };
 
+  // A description that one window holds is loaded on the calling thread: starting threads would
+  // take longer than its chunks do.
   munkasok* dolgozok() {
-    if (_dolgozok == nullptr && _szalak > 1) {
+    if (_dolgozok == nullptr && _szalak > 1 && _tobbAblak) {
       _dolgozok = std::make_unique<munkasok>(_szalak);
       while (_epitok.size() < _dolgozok->szalak()) _epitok.push_back(_fs.ujEpito());
     }
@@ -237,6 +239,7 @@ class betoltes {
   const felosztas _f;
   const unsigned _szalak;
   std::unique_ptr<munkasok> _dolgozok;
+  bool _tobbAblak = false;  // the description takes more than one window
   std::vector<fajlrendszer::epito> _epitok;
   std::vector<reszlet> _reszletek;
   std::vector<std::size_t> _hatarok;  // where the chunks of the window start, and where it ends
@@ -362,6 +365,7 @@ betoltesVege betoltes::olvas(bemenet& be, kimenet* ki) {
     if (!be.tolt(meret, _dolgozok.get(), std::max(darabMeret, meret / (4 * _szalak)))) {
       return {betoltesVege::olvasasiHiba, 0, be.hiba()};
     }
+    _tobbAblak = _tobbAblak || !be.vegso();
     _a = be.eleje();
     _olvashato = be.olvashatoVege();
     const std::size_t hossz = be.hossz();

@@ -2,8 +2,8 @@
 // and the copies of a fixed size that names take.
 //
 // Several bytes are handled at once in a machine word, the first byte in the lowest position; the
-// vector registers' tricks are in bitek_sse2.h. Besides these two, only prefetches (riport.h and
-// the loader) and the atomics of the record stream reach below plain C++.
+// vector registers' tricks are in bitek_sse2.h. Besides these two, only prefetches (riport.h) and
+// the wait hint of the worker threads (munkasok.cpp) reach below plain C++.
 #pragma once
 
 #include <bit>

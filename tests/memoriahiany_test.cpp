@@ -28,7 +28,7 @@
 
 namespace {
 
-// The loader's reading thread allocates too.
+// The loader's worker threads allocate too.
 std::mutex zar;
 long hatra = -1;      // allocations left before the failing one; -1: none fails
 bool tartos = false;  // once failing, keep failing
