@@ -10,7 +10,7 @@ namespace {
 
 // How long a waiting thread stays awake before it sleeps: longer than the calling thread takes
 // between two phases of a load, so that the threads are not woken from sleep for every phase.
-constexpr std::chrono::microseconds ebrenVar{500};
+constexpr std::chrono::microseconds ebrenVar{100};
 
 // Tells the processor that this is a wait loop. Not the system's yield: under a hypervisor that
 // takes a thread off its processor for milliseconds.
