@@ -43,8 +43,8 @@ struct betoltesVege {
 // that every way of cutting a description is tried.
 struct felosztas {
   std::size_t ablak = 1024 * 1024;  // bytes of the description taken at a time, at least
-  std::size_t darab = 64 * 1024;        // bytes of a chunk, at least, but for a window's last
-  unsigned szalak = 0;                  // threads, the calling one among them; 0: one a processor
+  std::size_t darab = 64 * 1024;    // bytes of a chunk, at least, but for a window's last
+  unsigned szalak = 0;              // threads, the calling one among them; 0: one a processor
 };
 
 // Says on standard error that memory ran out, while loading or reporting, and ends the process

@@ -6,8 +6,7 @@
 
 #include "rendszer.h"
 
-olvaso::olvaso(std::string_view adat)
-    : _p(adat.data()), _vege(adat.data() + adat.size()), _olvasott(adat.size()) {}
+olvaso::olvaso(std::string_view adat) : _p(adat.data()), _vege(adat.data() + adat.size()) {}
 
 olvaso::olvaso(int fd, std::size_t blokk)
     : _p(nullptr), _vege(nullptr), _fd(fd), _blokk(blokk), _puffer(new char[blokk]) {}
@@ -16,17 +15,12 @@ olvaso::olvaso(int fd, std::size_t blokk)
 // then on the data has ended for good, even if a pipe's writer could deliver more.
 bool olvaso::olvasTovabb() {
   if (_fd < 0) return false;
-  if (_orzott != nullptr && _orzott->data() >= _puffer.get() &&
-      _orzott->data() < _puffer.get() + _blokk) {
-    *_orzott = _megorzott.assign(*_orzott);
-  }
   const std::ptrdiff_t n = rendszer::olvas(_fd, _puffer.get(), _blokk);
   if (n <= 0) {
     _olvasasiHiba = n < 0 ? errno : 0;
     _fd = -1;
     return false;
   }
-  _olvasott += static_cast<std::uint64_t>(n);
   _p = _puffer.get();
   _vege = _p + n;
   return true;

@@ -200,18 +200,9 @@ class olvaso {
   std::uint64_t sor() const { return _sor; }
   // The system's error number when reading the file failed, as opposed to ending; otherwise 0.
   int olvasasiHiba() const { return _olvasasiHiba; }
-  // How many bytes have been read from the file so far; all of them for a description in memory.
-  std::uint64_t olvasott() const { return _olvasott; }
 
-  // The bytes at hand, for a caller that reads many tokens at once, and then where it got to.
+  // The bytes at hand, and where the reader stands in them.
   kurzor kez() const { return {_p, _vege, _sor}; }
-  void halad(const kurzor& p) {
-    _p = p.hol();
-    _sor = p.sor();
-  }
-
-  // Keeps `nev`, a name read from this reader, valid when the buffer it views is refilled.
-  void megorzi(std::string_view& nev) { _orzott = &nev; }
 
  private:
   // Skips whitespace; returns false when the data ends first. Called before every token, so the
@@ -234,10 +225,7 @@ class olvaso {
   std::size_t _blokk = 0;
   std::unique_ptr<char[]> _puffer;
   std::string _atnyulo;  // a name that runs on past the end of the buffer
-  std::string_view* _orzott = nullptr;
-  std::string _megorzott;  // where `*_orzott` is kept when the buffer it viewed is refilled
   int _olvasasiHiba = 0;
-  std::uint64_t _olvasott = 0;
 };
 
 // How reading one record ended.
