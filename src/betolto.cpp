@@ -396,7 +396,7 @@ betoltesVege betoltes::olvas(bemenet& be, kimenet* ki) {
     for (std::size_t c = 0; c < db; ++c) {
       reszlet& r = _reszletek[c];
       r.d.valaszt(elozo);
-      vegallapot v = r.d.vege();
+      vegallapot v = r.d.megallt();
       if (v.orokolt) {
         v.tip = elozo.tip;
         v.tagHol = elozo.tagHol;

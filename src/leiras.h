@@ -75,17 +75,18 @@ inline const char* feherig(const char* p, const char* vege) {
   return p;
 }
 
-// The bytes at hand, read with a cursor that a caller keeps in registers. Gives up (`kesobb`) on a
-// token that reaches the end of the bytes, and on a size other than a sign and one to seven digits.
+// The bytes at hand, read with a cursor that a caller keeps in registers. Gives up on a token that
+// reaches the end of the bytes (`jel` returns `kezVege`, the others `token::kesobb`), and on a size
+// other than a sign and one to seven digits.
 class kurzor {
  public:
-  static constexpr int kesobb = -2;
+  static constexpr int kezVege = -2;
 
   kurzor(const char* p, const char* vege, std::uint64_t sor) : _p(p), _vege(vege), _sor(sor) {}
 
   int jel() {
     _p = atugor(_p, _vege, _sor);
-    return _p == _vege ? kesobb : static_cast<unsigned char>(*_p++);
+    return _p == _vege ? kezVege : static_cast<unsigned char>(*_p++);
   }
   // A record of the usual shape: one whitespace byte, the tag, one whitespace byte, the name, for
   // a file one whitespace byte and one to seven digits, then a whitespace byte, all within the next
@@ -235,7 +236,7 @@ enum class lepes {
   nevNelkul,    // the data ended before the record's name; `r` holds its tag
   meretNelkul,  // the data ended before the file's size; `r` holds its tag and name
   hibasMeret,   // the record's size had no digits or was out of range; `r` holds it
-  elfogyott,    // no byte is left
+  nincsTobb,    // no byte is left
   kesobb        // the bytes at hand do not tell; read the record again through `olvaso`
 };
 
@@ -248,7 +249,7 @@ template <typename Olvaso>
 lepes kovetkezoRekord(Olvaso& be, rekord& r, resz honnan = resz::jel) {
   if (honnan == resz::jel) {
     const int c = be.jel();
-    if (c < 0) return c == kurzor::kesobb ? lepes::kesobb : lepes::elfogyott;
+    if (c < 0) return c == kurzor::kezVege ? lepes::kesobb : lepes::nincsTobb;
     if (!rekordJel(c)) return lepes::kihagyva;
     r.tip = static_cast<char>(c);
     r.sor = be.sor();

@@ -48,14 +48,14 @@ class olvasasa {
   // unless it resumed a record of the chunk before), and ended at the chunk's end `vege` unless it
   // read a whole record. Returns whether the reading goes on.
   bool lepett(lepes l, const rekord& r, resz honnan, const char* eleje, const char* vege) {
-    vegallapot& v = _o.vege;
+    vegallapot& v = _o.megallt;
     switch (l) {
       case lepes::rekord:
         felvesz(r);
         return true;
       case lepes::kihagyva:
         return true;
-      case lepes::elfogyott:
+      case lepes::nincsTobb:
         v = {};
         return false;
       case lepes::hibasMeret:
@@ -127,7 +127,7 @@ void darab::olvas(const char* ablak, const char* eleje, const char* vege) {
   _vege = vege;
   // The records' room is kept from window to window.
   _t.jegyek.clear();
-  _t.vege = {};
+  _t.megallt = {};
   _sorok = vegigOlvas(ablak, eleje, vege, resz::jel, 0, _t);
 
   // Each other reading is stepped on with the one from a tag, whichever is behind, until they
@@ -139,7 +139,7 @@ void darab::olvas(const char* ablak, const char* eleje, const char* vege) {
     m.mi = masik::eldontetlen;
     m.tol = 0;
     m.o.jegyek.clear();
-    m.o.vege = {};
+    m.o.megallt = {};
     olvasasa ki(ablak, m.o);
     const char* pT = eleje;
     const char* pM = eleje;
@@ -193,7 +193,7 @@ void darab::valaszt(const vegallapot& elotte) {
     static const std::vector<jegy> semmi;
     _elotag = &semmi;
     _tol = 0;
-    _valasztottVege = &_t.vege;
+    _valasztottMegallt = &_t.megallt;
     _seta = _tUtja;
     return;
   }
@@ -201,7 +201,7 @@ void darab::valaszt(const vegallapot& elotte) {
   masik& m = _masok[h];
   if (m.mi == masik::eldontetlen) {
     m.o.jegyek.clear();
-    m.o.vege = {};
+    m.o.megallt = {};
     vegigOlvas(_ablak, _eleje, _vege, elotte.hol, elotte.tip, m.o);
     m.mi = masik::teljes;
   }
@@ -219,10 +219,10 @@ void darab::valaszt(const vegallapot& elotte) {
   _seta = seta::ezeken(j, j + m.o.jegyek.size());
   if (m.mi == masik::talalkozott) {
     _tol = m.tol;
-    _valasztottVege = &_t.vege;
+    _valasztottMegallt = &_t.megallt;
     _seta = _seta.utana(_tUtjai[h]);
   } else {
     _tol = _t.jegyek.size();
-    _valasztottVege = &m.o.vege;
+    _valasztottMegallt = &m.o.megallt;
   }
 }

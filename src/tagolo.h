@@ -47,7 +47,7 @@ struct vegallapot {
 // The records of a chunk read from one place, and where they stopped.
 struct olvasat {
   std::vector<jegy> jegyek;
-  vegallapot vege;
+  vegallapot megallt;
 };
 
 // The pending directories' queue over a run of records: a `D` adds one to it, a `#` takes one off
@@ -97,7 +97,7 @@ class darab {
   const std::vector<jegy>& elotag() const { return *_elotag; }
   const jegy* folytatasEleje() const { return _t.jegyek.data() + _tol; }
   const jegy* folytatasVege() const { return _t.jegyek.data() + _t.jegyek.size(); }
-  const vegallapot& vege() const { return *_valasztottVege; }
+  const vegallapot& megallt() const { return *_valasztottMegallt; }
   // The queue over the picked records.
   const seta& setaja() const { return _seta; }
   // The newlines in the chunk.
@@ -124,6 +124,6 @@ class darab {
 
   const std::vector<jegy>* _elotag = nullptr;
   std::size_t _tol = 0;
-  const vegallapot* _valasztottVege = nullptr;
+  const vegallapot* _valasztottMegallt = nullptr;
   seta _seta;
 };
