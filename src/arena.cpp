@@ -96,7 +96,9 @@ void* arena::forras::ad(std::size_t meret) {
   const std::lock_guard zar(_zar);
   if (_legujabb == nullptr || static_cast<std::size_t>(_legujabb->vege - _teteje) < meret) {
     const std::size_t kezdet = felfele(sizeof(blokk), lap);
-    const std::size_t uj = std::max(legnagyobbBlokk, kezdet + meret);
+    // Its blocks double too, so that a small load's arenas take no huge page.
+    const std::size_t uj = std::max(_kovetkezo, kezdet + meret);
+    if (_kovetkezo < legnagyobbBlokk) _kovetkezo *= 2;
     void* p = ::operator new(uj);
     nagyLapokra(p, uj);
     _legujabb = new (p) blokk{_legujabb, static_cast<char*>(p) + uj};

@@ -102,8 +102,8 @@ class arena {
   forras* _forras = nullptr;
 };
 
-// Blocks for the arenas of several threads, cut from large blocks of its own under a lock. The
-// arenas fault their blocks in themselves, each on its own thread.
+// Blocks for the arenas of several threads, cut under a lock from blocks of its own, which double
+// from 1 MiB to 64 MiB. The arenas fault their blocks in themselves, each on its own thread.
 class arena::forras {
  public:
   // The size of every block that it hands out, unless an arena needs a larger one.
@@ -121,4 +121,5 @@ class arena::forras {
   std::mutex _zar;
   blokk* _legujabb = nullptr;
   char* _teteje = nullptr;
+  std::size_t _kovetkezo = 1024 * 1024;
 };
