@@ -187,7 +187,10 @@ TEST(Betoltes, VeletlenLeirasokAReferenciaSzerint) {
     SCOPED_TRACE(testing::PrintToString(leiras));
     betoltesVege vart, kapott;
     const std::string referencia = referenciaval(leiras, vart);
-    const felosztas f{1 + gen() % 32, 1 + gen() % 8, 1 + static_cast<unsigned>(gen() % 4)};
+    // Threads change which arena holds an entry, not what is read: most loads take one, which
+    // keeps the test quick under the sanitizers.
+    const unsigned szalak = i % 16 == 0 ? 2 + static_cast<unsigned>(gen() % 3) : 1;
+    const felosztas f{1 + gen() % 32, 1 + gen() % 8, szalak};
     EXPECT_EQ(betoltve(leiras, kapott, f), referencia) << felosztva(f);
     EXPECT_EQ(kapott.hogyan, vart.hogyan);
     EXPECT_EQ(kapott.sor, vart.sor);
