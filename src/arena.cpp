@@ -28,14 +28,17 @@ struct arena::blokk {
   char* vege;
 };
 
+void arena::felszabadit(blokk* b) {
+  while (b != nullptr) {
+    blokk* elozo = b->elozo;
+    ::operator delete(static_cast<void*>(b));
+    b = elozo;
+  }
+}
+
 arena::~arena() {
   // Blocks from a source go with the source.
-  if (_forras != nullptr) return;
-  while (_legujabb != nullptr) {
-    blokk* b = _legujabb;
-    _legujabb = b->elozo;
-    ::operator delete(static_cast<void*>(b));
-  }
+  if (_forras == nullptr) felszabadit(_legujabb);
 }
 
 void arena::helyetCsinal(std::size_t meret) {
@@ -84,13 +87,7 @@ void arena::ujBlokk(std::size_t kell) {
   if (_kovetkezo < legnagyobbBlokk) _kovetkezo *= 2;
 }
 
-arena::forras::~forras() {
-  while (_legujabb != nullptr) {
-    blokk* b = _legujabb;
-    _legujabb = b->elozo;
-    ::operator delete(static_cast<void*>(b));
-  }
-}
+arena::forras::~forras() { felszabadit(_legujabb); }
 
 void* arena::forras::ad(std::size_t meret) {
   const std::lock_guard zar(_zar);

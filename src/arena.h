@@ -82,6 +82,8 @@ class arena {
 
  private:
   struct blokk;
+  // Releases `b` and the blocks before it.
+  static void felszabadit(blokk* b);
   // A continuation mark: eight zero bytes, then the address where the run goes on.
   static constexpr std::size_t jelMeret = 16;
   // What is always kept free after the newest allocation: space for a mark, and what may be read.

@@ -102,7 +102,6 @@ class darab {
   const seta& setaja() const { return _seta; }
   // The newlines in the chunk.
   std::uint64_t sorok() const { return _sorok; }
-  const char* eleje() const { return _eleje; }
 
  private:
   // A reading from a place other than a tag: its records up to where it met the reading from a
