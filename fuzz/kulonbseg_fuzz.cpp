@@ -1,6 +1,7 @@
 // The loader against the reference loader: the same bytes, loaded from memory and from a file, must
 // build the same tree and end the same way as the plain extraction loop. Both loads take small
-// windows and chunks on several threads, sized by the input itself.
+// windows and chunks on several threads, sized by the input itself, and read its sizes as wide as
+// the input says.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -45,14 +46,16 @@ void elter(const char* mi, const eredmeny& vart, const eredmeny& kapott) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* adat, std::size_t meret) {
   const std::string_view leiras(reinterpret_cast<const char*>(adat), meret);
-  const eredmeny vart = betolt([&](fajlrendszer& fs) { return referenciaBetoltes(fs, leiras); });
-  // How the load is shared comes from the input's last bytes, which are part of the description
-  // too.
+  // How the load is shared and how wide its sizes are come from the input's last bytes, which are
+  // part of the description too.
   const auto bajt = [&](std::size_t i) {
     return meret > i ? adat[meret - 1 - i] : std::uint8_t{0};
   };
+  const szelesseg sz = bajt(6) % 2 != 0 ? szelesseg::bit64 : szelesseg::bit32;
+  const eredmeny vart =
+      betolt([&](fajlrendszer& fs) { return referenciaBetoltes(fs, leiras, sz); });
   const felosztas f{1 + bajt(0) % 64u, 1 + bajt(1) % 16u, 1 + bajt(2) % 4u};
-  const eredmeny memoriabol = betolt([&](fajlrendszer& fs) { return ::betolt(fs, leiras, f); });
+  const eredmeny memoriabol = betolt([&](fajlrendszer& fs) { return ::betolt(fs, leiras, f, sz); });
   if (!(memoriabol == vart)) elter("loading from memory", vart, memoriabol);
 
   static const int fd = memfd_create("leiras", MFD_CLOEXEC);
@@ -61,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* adat, std::size_t mere
     std::abort();
   }
   const felosztas g{1 + bajt(3) % 32u, 1 + bajt(4) % 8u, 1 + bajt(5) % 3u};
-  const eredmeny fajlbol = betolt([&](fajlrendszer& fs) { return ::betolt(fs, fd, g); });
+  const eredmeny fajlbol = betolt([&](fajlrendszer& fs) { return ::betolt(fs, fd, g, sz); });
   if (!(fajlbol == vart)) elter("loading from a file", vart, fajlbol);
   return 0;
 }

@@ -1,6 +1,7 @@
 // Deep trees on a small stack: the input is repeated until it is long enough to nest a couple of
 // thousand directories, then loaded, reported and dumped on a thread with 64 KiB of stack. Anything
-// that recurses once per level overflows it.
+// that recurses once per level overflows it. The first byte's lowest bit says how wide sizes are
+// read and shown.
 #include <pthread.h>
 
 #include <cstddef>
@@ -16,9 +17,11 @@ namespace {
 
 void* futtat(void* p) {
   const std::string& leiras = *static_cast<const std::string*>(p);
+  const szelesseg sz = (leiras[0] & 1) != 0 ? szelesseg::bit64 : szelesseg::bit32;
   kimenet ki;
+  ki.meretek(sz);
   fajlrendszer fs(ki);
-  betolt(fs, leiras);
+  betolt(fs, leiras, {}, sz);
   fs.listazAkt();
   fs.getAktSize();
   fs.getTotalSize();

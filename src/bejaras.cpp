@@ -20,13 +20,13 @@ static void visszafele(const directory* d) { riport::elokeres<-1024>(d); }
 
 // The trace line of a directory, put together in the output buffer at once: the walk writes one
 // for every directory of the tree.
-static void nyomvonal(kimenet& ki, std::string_view nev, std::uint32_t osszeg) {
+static void nyomvonal(kimenet& ki, std::string_view nev, std::uint64_t osszeg) {
   constexpr std::string_view eleje = "\n*****TESZT: ", kozepe = " konyvtar total merete=";
-  char* p = ki.ujSor(eleje.size() + kimenet::nevnekKell(nev) + kozepe.size() + kimenet::szamHossz);
+  char* p = ki.ujSor(eleje.size() + kimenet::nevnekKell(nev) + kozepe.size() + kimenet::meretHossz);
   p = std::copy(eleje.begin(), eleje.end(), p);
   p = ki.nevetIr(p, nev);
   p = std::copy(kozepe.begin(), kozepe.end(), p);
-  ki.lezar(kimenet::elojelNelkul(p, osszeg));
+  ki.lezar(ki.meret(p, osszeg));
 }
 
 namespace {
@@ -134,21 +134,22 @@ class utvonal {
 // description may nest directories ten million deep. Most levels of a deep path are directories
 // whose last entry the walk is in, with no files before it, and keep only where the directory is:
 // the memory a path takes is what its walk costs.
-std::int32_t directory::getTotalSize(kimenet& ki) const {
+std::int64_t directory::getTotalSize(kimenet& ki) const {
   // The directories around the one the walk is in, each with whether `tobbi` holds a level for it.
   utvonal ut;
   // For those levels: how many of the directory's entries are left, from the one the walk is in
-  // on, and its sum so far.
+  // on, and its sum so far, in halves, so that a level takes 12 bytes rather than 16.
   struct allas {
     std::uint32_t maradt;
-    std::uint32_t osszeg;
+    std::uint32_t also, felso;
+    std::uint64_t osszeg() const { return std::uint64_t{felso} << 32 | also; }
   };
   verem<allas> tobbi;
-  static_assert(utvonal::szintenLegfeljebb + sizeof(allas) <= 16,
-                "the walk keeps at most 16 bytes per level of depth");
+  static_assert(utvonal::szintenLegfeljebb + sizeof(allas) <= 20,
+                "the walk keeps at most 20 bytes per level of depth");
   const directory* d = this;
   tartalom::iterator b = tartalma().begin();
-  std::uint32_t s = 0;
+  std::uint64_t s = 0;
   // Post order: a directory's trace line follows those of everything below it, and siblings come
   // in order.
   for (;;) {
@@ -157,31 +158,34 @@ std::int32_t directory::getTotalSize(kimenet& ki) const {
     // for the sum of the one before to be stored and loaded again.
     {
       tartalom::iterator i = b;
-      std::uint32_t t = s;
+      std::uint64_t t = s;
       for (; i != tartalom::iterator(); ++i) {
         bejarva(&*i);
         if (i->konyvtar()) break;
-        t += static_cast<std::uint32_t>(static_cast<const file&>(*i).meret());
+        t += static_cast<const file&>(*i).meret();
       }
       b = i;
       s = t;
     }
     if (b == tartalom::iterator()) {
       nyomvonal(ki, d->nev(), s);
-      if (ut.empty()) return static_cast<std::int32_t>(s);
+      if (ut.empty()) return static_cast<std::int64_t>(s);
       bool tobb;
       const directory* kulso = ut.fel(d, tobb);
-      const allas a = tobb ? tobbi.pop() : allas{1, 0};
+      const allas a = tobb ? tobbi.pop() : allas{1, 0, 0};
       b = tartalom::iterator(d, a.maradt);
       d = kulso;
       visszafele(d);
-      s += a.osszeg;
+      s += a.osszeg();
       ++b;
     } else {
       const bool csakEz = b.maradt() == 1 && s == 0;
       const directory* belso = &static_cast<const directory&>(*b);
       ut.le(d, belso, !csakEz);
-      if (!csakEz) tobbi.push({b.maradt(), s});
+      if (!csakEz) {
+        tobbi.push(
+            {b.maradt(), static_cast<std::uint32_t>(s), static_cast<std::uint32_t>(s >> 32)});
+      }
       d = belso;
       b = d->tartalma().begin();
       s = 0;
@@ -189,4 +193,4 @@ std::int32_t directory::getTotalSize(kimenet& ki) const {
   }
 }
 
-std::int32_t fajlrendszer::getTotalSize() const { return _fo->getTotalSize(_ki); }
+std::int64_t fajlrendszer::getTotalSize() const { return _fo->getTotalSize(_ki); }

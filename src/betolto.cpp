@@ -180,9 +180,10 @@ struct nyitottFutam {
 
 class betoltes {
  public:
-  betoltes(fajlrendszer& fs, const felosztas& f)
+  betoltes(fajlrendszer& fs, const felosztas& f, szelesseg sz)
       : _fs(fs),
         _f(f),
+        _szelesseg(sz),
         _szalak(std::min(f.szalak != 0 ? f.szalak : rendszer::processzorok(), legtobbSzal)) {
     _varo.push_back(&fs.fo());
     _epitok.push_back(fs.ujEpito());
@@ -237,6 +238,7 @@ class betoltes {
 
   fajlrendszer& _fs;
   const felosztas _f;
+  const szelesseg _szelesseg;
   const unsigned _szalak;
   std::unique_ptr<munkasok> _dolgozok;
   bool _tobbAblak = false;  // the description takes more than one window
@@ -254,7 +256,7 @@ class betoltes {
   std::uint64_t _varoAlap = 0;
   // What a record cut off by the end of the data takes the place of its missing name or size with.
   std::string _utolsoNev;
-  std::uint32_t _utolsoMeret = 0;
+  std::uint64_t _utolsoMeret = 0;
 };
 
 void betoltes::epit(reszlet& r, fajlrendszer::epito& e) {
@@ -386,7 +388,7 @@ betoltesVege betoltes::olvas(bemenet& be, kimenet* ki) {
       _hatarok.push_back(std::max(_hatarok.back(), kezdete(_a, vege * i / db, vege)));
     }
     futtat(db, [&](std::size_t i, unsigned) {
-      _reszletek[i].d.olvas(_a, _a + _hatarok[i], _a + _hatarok[i + 1]);
+      _reszletek[i].d.olvas(_a, _a + _hatarok[i], _a + _hatarok[i + 1], _szelesseg);
     });
 
     // Each chunk's reading goes on from where the one before stopped.
@@ -463,9 +465,9 @@ betoltesVege betoltes::olvas(bemenet& be, kimenet* ki) {
 
 // Every load goes through here. Where `ki` is given, the load's progress goes there, and memory
 // running out ends the process. Otherwise std::bad_alloc is thrown.
-betoltesVege betolt(fajlrendszer& fs, bemenet be, const felosztas& f, kimenet* ki) {
+betoltesVege betolt(fajlrendszer& fs, bemenet be, const felosztas& f, szelesseg sz, kimenet* ki) {
   try {
-    betoltes b(fs, f);
+    betoltes b(fs, f, sz);
     return b.olvas(be, ki);
   } catch (const std::bad_alloc&) {
     if (ki == nullptr) throw;
@@ -475,12 +477,12 @@ betoltesVege betolt(fajlrendszer& fs, bemenet be, const felosztas& f, kimenet* k
 
 }  // namespace
 
-betoltesVege betolt(fajlrendszer& fs, std::string_view adat, const felosztas& f) {
-  return betolt(fs, bemenet(adat), f, nullptr);
+betoltesVege betolt(fajlrendszer& fs, std::string_view adat, const felosztas& f, szelesseg sz) {
+  return betolt(fs, bemenet(adat), f, sz, nullptr);
 }
 
-betoltesVege betolt(fajlrendszer& fs, int fd, const felosztas& f) {
-  return betolt(fs, bemenet(fd), f, nullptr);
+betoltesVege betolt(fajlrendszer& fs, int fd, const felosztas& f, szelesseg sz) {
+  return betolt(fs, bemenet(fd), f, sz, nullptr);
 }
 
 void elfogyottAMemoria(kimenet& ki) {
@@ -488,7 +490,7 @@ void elfogyottAMemoria(kimenet& ki) {
   ki.kilep(1);
 }
 
-void fajlrendszer::feltolt(const std::string& fname, honnan h) {
+void fajlrendszer::feltolt(const std::string& fname, honnan h, szelesseg sz) {
   // A second load opens nothing.
   if (!_ures) {
     _ki.hiba("A falrendszer mar fel van toltve, nem irhato felul!\n");
@@ -512,7 +514,7 @@ void fajlrendszer::feltolt(const std::string& fname, honnan h) {
   betoltesVege eredmeny{betoltesVege::olvasasiHiba};
   if (fd >= 0) {
     _ki.haladasIndul(rendszer::fajlMerete(fd));
-    eredmeny = betolt(*this, bemenet(fd), felosztas{}, &_ki);
+    eredmeny = betolt(*this, bemenet(fd), felosztas{}, sz, &_ki);
     if (h == honnan::fajlbol) rendszer::bezar(fd);
   }
   switch (eredmeny.hogyan) {

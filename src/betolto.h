@@ -23,6 +23,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "szelesseg.h"
+
 class fajlrendszer;
 class kimenet;
 
@@ -51,8 +53,10 @@ struct felosztas {
 // with status 1.
 [[noreturn]] void elfogyottAMemoria(kimenet& ki);
 
-// Loads the description held in `adat` into `fs`, which nothing has been loaded into. Throws
-// std::bad_alloc when memory runs out.
-betoltesVege betolt(fajlrendszer& fs, std::string_view adat, const felosztas& f = {});
+// Loads the description held in `adat` into `fs`, which nothing has been loaded into, its sizes
+// read `sz` wide. Throws std::bad_alloc when memory runs out.
+betoltesVege betolt(fajlrendszer& fs, std::string_view adat, const felosztas& f = {},
+                    szelesseg sz = szelesseg::bit32);
 // The same for the description read from `fd`.
-betoltesVege betolt(fajlrendszer& fs, int fd, const felosztas& f = {});
+betoltesVege betolt(fajlrendszer& fs, int fd, const felosztas& f = {},
+                    szelesseg sz = szelesseg::bit32);

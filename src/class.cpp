@@ -14,20 +14,21 @@ static_assert(sizeof(bejegyzes) == elrendezes::fej + sizeof(void*) - 1 &&
                   sizeof(file) == sizeof(bejegyzes) && sizeof(directory) == sizeof(bejegyzes),
               "a kind's fields lie after the name, where the layout puts them, not in the object");
 
-bejegyzes::bejegyzes(tagasNev nev, tipus t) : _konyvtar(t == D ? 1 : 0) {
+bejegyzes::bejegyzes(tagasNev nev, tipus t, bool szelesMeret) : _konyvtar(t == D ? 1 : 0) {
   static_assert(
       elrendezes::fej + bitek::rovidNev <= elrendezes::meret(false, 0) + arena::utanaOlvashato,
       "the move of a short name may write past the entry's room, the arena's newest");
   const std::size_t n = nev.nev.size();
   char* p = szoba() + elrendezes::fej;
-  if (n < elrendezes::hosszuNev) {
+  const bool hosszu = elrendezes::hosszuAlak(n, szelesMeret);
+  if (!hosszu) {
     _rovidNev = static_cast<std::uint8_t>(n) & elrendezes::hosszuNev;
   } else {
     _rovidNev = elrendezes::hosszuNev;
-    const auto hossz = static_cast<std::uint32_t>(n);
-    std::memcpy(p, &hossz, sizeof hossz);
+    const auto szo = static_cast<std::uint32_t>(n) | (szelesMeret ? elrendezes::szelesMeretJel : 0);
+    std::memcpy(p, &szo, sizeof szo);
   }
-  bitek::nevetMasol(szoba() + elrendezes::nevKezdete(n), nev.nev.data(), n);
+  bitek::nevetMasol(szoba() + elrendezes::nevKezdete(hosszu), nev.nev.data(), n);
 }
 
 void fajlrendszer::ujFutam(const directory& hova) {
@@ -37,14 +38,14 @@ void fajlrendszer::ujFutam(const directory& hova) {
 
 directory* fajlrendszer::ujKonyvtar(directory& hova, tagasNev nev) {
   futamba(hova);
-  auto* d = new (foglal(bejegyzes::D, nev.nev)) directory(nev);
+  auto* d = new (_tar.uj(helye(bejegyzes::D, nev.nev))) directory(nev);
   hova.hozzaad(d);
   return d;
 }
 
-file* fajlrendszer::ujFajl(directory& hova, tagasNev nev, std::uint32_t meret) {
+file* fajlrendszer::ujFajl(directory& hova, tagasNev nev, std::uint64_t meret) {
   futamba(hova);
-  auto* f = new (foglal(bejegyzes::F, nev.nev)) file(nev, meret);
+  auto* f = new (_tar.uj(helye(bejegyzes::F, nev.nev, file::szeles(meret)))) file(nev, meret);
   hova.hozzaad(f);
   return f;
 }
@@ -77,7 +78,7 @@ fajlrendszer::fajlrendszer(kimenet& ki) : _ki(ki), _fo(gyoker()), _akt(_fo) {}
 directory* fajlrendszer::gyoker() {
   std::array<char, bitek::rovidNev> masolat{};
   const tagasNev nev = tagasan("\\", masolat);
-  return new (foglal(bejegyzes::D, nev.nev)) directory(nev);
+  return new (_tar.uj(helye(bejegyzes::D, nev.nev))) directory(nev);
 }
 
 directory* fajlrendszer::ujKonyvtar(directory& hova, std::string_view nev) {
@@ -85,7 +86,7 @@ directory* fajlrendszer::ujKonyvtar(directory& hova, std::string_view nev) {
   return ujKonyvtar(hova, tagasan(nev, masolat));
 }
 
-file* fajlrendszer::ujFajl(directory& hova, std::string_view nev, std::uint32_t meret) {
+file* fajlrendszer::ujFajl(directory& hova, std::string_view nev, std::uint64_t meret) {
   std::array<char, bitek::rovidNev> masolat{};
   return ujFajl(hova, tagasan(nev, masolat), meret);
 }

@@ -13,8 +13,9 @@
 //   several threads creates them in runs, which it gives to their directories once they are built.
 // - A directory's entries lie in one run of the file system's arena, in the order they were added
 //   (elrendezes.h says how each lies), so they are created in one go.
-// - Sizes, sums and counts are 32 bits wide and wrap modulo 2^32; each report says whether it
-//   shows a value signed or unsigned.
+// - A file's size is kept whole, and sums are 64 bits wide, wrapping modulo 2^64; a report shows
+//   them as wide as its output shows sizes (32 bits for the description format, see szelesseg.h),
+//   and each report says whether it shows a value signed or unsigned. Counts are 32 bits wide.
 // - The reports only read the tree: several may run on one tree at once, each writing to an output
 //   of its own. Nothing walks the tree recursively: the description decides how deep it is.
 #pragma once
@@ -33,6 +34,7 @@
 #include "bitek.h"
 #include "elrendezes.h"
 #include "kimenet.h"
+#include "szelesseg.h"
 
 // A name in storage that may be read `bitek::rovidNev` bytes from its start, also past its end, so
 // that it is copied into its entry in one move.
@@ -56,18 +58,19 @@ class bejegyzes {
   // The same as `getTip() == D`, without a call: the reports ask it of every entry they visit.
   bool konyvtar() const { return _konyvtar != 0; }
 
-  // The entry's direct size. A file returns its size. A directory returns the sum, modulo 2^32, of
-  // the sizes of the files it holds directly, and writes its statistics block to `ki`.
-  virtual std::int32_t getMeret(kimenet& ki) const = 0;
+  // The entry's direct size, read as signed. A file returns its size. A directory returns the sum
+  // of the sizes of the files it holds directly, and writes its statistics block to `ki`.
+  virtual std::int64_t getMeret(kimenet& ki) const = 0;
 
-  // The size of everything the entry holds, modulo 2^32. A file returns its size. A directory
+  // The size of everything the entry holds, read as signed. A file returns its size. A directory
   // writes a trace line with its total, shown unsigned, to `ki` for every directory of its subtree,
-  // each after those of the directories below it, and returns its total read as signed.
-  virtual std::int32_t getTotalSize(kimenet& ki) const = 0;
+  // each after those of the directories below it, and returns its total.
+  virtual std::int64_t getTotalSize(kimenet& ki) const = 0;
 
  protected:
-  // An entry is built only by its file system, on `elrendezes::meret` bytes of its arena.
-  bejegyzes(tagasNev nev, tipus t);
+  // An entry is built only by its file system, on `elrendezes::meret` bytes of its arena; a file
+  // whose size takes eight bytes says so with `szelesMeret`.
+  bejegyzes(tagasNev nev, tipus t, bool szelesMeret = false);
   ~bejegyzes() = default;
 
   // The fields of a kind of entry come right after the name, so they are copied in and out rather
@@ -83,10 +86,16 @@ class bejegyzes {
     std::memcpy(szoba() + mezokKezdete() + hol, &ertek, sizeof ertek);
   }
   // The same while the entry is being built from `nev`, whose length is known without reading it
-  // back.
+  // back, unless it is a file whose size takes eight bytes.
   template <typename T>
   void mezotIr(tagasNev nev, std::size_t hol, const T& ertek) {
-    std::memcpy(szoba() + elrendezes::mezokKezdete(nev.nev.size()) + hol, &ertek, sizeof ertek);
+    const std::size_t n = nev.nev.size();
+    std::memcpy(szoba() + elrendezes::mezokKezdete(n, n >= elrendezes::hosszuNev) + hol, &ertek,
+                sizeof ertek);
+  }
+  // Whether the entry is a file whose size takes eight bytes.
+  bool szelesMeret() const {
+    return _rovidNev == elrendezes::hosszuNev && (hosszuSzo() & elrendezes::szelesMeretJel) != 0;
   }
 
  private:
@@ -96,7 +105,7 @@ class bejegyzes {
   // The bytes that the entry takes in its arena.
   std::size_t terjedelme() const {
     if (_rovidNev == elrendezes::hosszuNev) [[unlikely]] {
-      return elrendezes::meret(konyvtar(), nevHossz());
+      return elrendezes::meret(konyvtar(), nevHossz(), szelesMeret());
     }
     return elrendezes::rovidMeret(konyvtar(), _rovidNev);
   }
@@ -106,20 +115,26 @@ class bejegyzes {
   char* szoba() { return bitek::kovethetetlen(reinterpret_cast<char*>(this)); }
   std::size_t nevHossz() const {
     if (_rovidNev != elrendezes::hosszuNev) return _rovidNev;
-    std::uint32_t hossz;
-    std::memcpy(&hossz, cim() + elrendezes::fej, sizeof hossz);
-    return hossz;
+    return hosszuSzo() & ~elrendezes::szelesMeretJel;
   }
-  const char* nevEleje() const { return cim() + elrendezes::nevKezdete(_rovidNev); }
+  // The long form's word.
+  std::uint32_t hosszuSzo() const {
+    std::uint32_t szo;
+    std::memcpy(&szo, cim() + elrendezes::fej, sizeof szo);
+    return szo;
+  }
+  const char* nevEleje() const {
+    return cim() + elrendezes::nevKezdete(_rovidNev == elrendezes::hosszuNev);
+  }
   // Where the kind's fields start: every entry that a report visits asks it.
   std::size_t mezokKezdete() const {
     if (_rovidNev != elrendezes::hosszuNev) [[likely]] {
       return elrendezes::fej + _rovidNev;
     }
-    return elrendezes::mezokKezdete(nevHossz());
+    return elrendezes::mezokKezdete(nevHossz(), true);
   }
 
-  std::uint8_t _rovidNev : 7;
+  std::uint8_t _rovidNev : 7;  // the name's length, or `hosszuNev` for the long form
   std::uint8_t _konyvtar : 1;
   // The name's first bytes, or a long name's length: the rest of the object, which no kind may
   // take for fields of its own.
@@ -129,16 +144,28 @@ class bejegyzes {
 class file final : public bejegyzes {
  public:
   tipus getTip() const override { return F; }
-  std::int32_t getMeret(kimenet&) const override { return meret(); }
-  std::int32_t getTotalSize(kimenet&) const override { return meret(); }
+  std::int64_t getMeret(kimenet&) const override { return static_cast<std::int64_t>(meret()); }
+  std::int64_t getTotalSize(kimenet&) const override { return static_cast<std::int64_t>(meret()); }
 
-  // Sizes of 2^31 or more are kept bit for bit and read back negative.
-  std::int32_t meret() const { return mezo<std::int32_t>(0); }
+  // The size as it was given.
+  std::uint64_t meret() const {
+    if (szelesMeret()) [[unlikely]] {
+      return mezo<std::uint64_t>(0);
+    }
+    return mezo<std::uint32_t>(0);
+  }
+
+  // Whether a file of size `meret` takes eight bytes for it.
+  static constexpr bool szeles(std::uint64_t meret) { return meret > UINT32_MAX; }
 
  private:
   friend class fajlrendszer;
-  file(tagasNev nev, std::uint32_t meret) : bejegyzes(nev, F) {
-    mezotIr(nev, 0, static_cast<std::int32_t>(meret));
+  file(tagasNev nev, std::uint64_t meret) : bejegyzes(nev, F, szeles(meret)) {
+    if (szeles(meret)) [[unlikely]] {
+      mezotIr(0, meret);
+      return;
+    }
+    mezotIr(nev, 0, static_cast<std::uint32_t>(meret));
   }
 };
 
@@ -149,8 +176,8 @@ class directory final : public bejegyzes {
   tartalom tartalma() const;
 
   tipus getTip() const override { return D; }
-  std::int32_t getMeret(kimenet& ki) const override;
-  std::int32_t getTotalSize(kimenet& ki) const override;
+  std::int64_t getMeret(kimenet& ki) const override;
+  std::int64_t getTotalSize(kimenet& ki) const override;
 
   // Writes the listing of the directory's own entries to `ki`.
   void listaz(kimenet& ki) const;
@@ -247,25 +274,27 @@ class fajlrendszer {
   fajlrendszer(const fajlrendszer&) = delete;
   fajlrendszer& operator=(const fajlrendszer&) = delete;
 
-  // Loads the description in the file named `fname`, once; defined with the loader. When the file
+  // Loads the description in the file named `fname`, once, its sizes read `sz` wide; defined with
+  // the loader. When the file
   // cannot be opened or read, writes "Problema van <fname> fajllal" and ends the process with
   // status 1; when memory runs out, says so on standard error and ends it with status 1. A load
   // that stops early on a malformed record keeps what it read and says where it stopped on
   // standard error. A second call says that the file system is loaded already, and reads nothing.
-  void feltolt(const std::string& fname, honnan h = honnan::fajlbol);
+  void feltolt(const std::string& fname, honnan h = honnan::fajlbol,
+               szelesseg sz = szelesseg::bit32);
 
-  std::int32_t getTotalSize() const;
-  std::int32_t getAktSize() const;
+  std::int64_t getTotalSize() const;
+  std::int64_t getAktSize() const;
   void listazAkt() const;
 
   // Creates an entry and appends it to `hova`; the file system owns it. A directory's entries lie
   // in one run, so they are created in one go: adding to a directory again after entries have been
   // added to another throws std::logic_error.
   directory* ujKonyvtar(directory& hova, std::string_view nev);
-  file* ujFajl(directory& hova, std::string_view nev, std::uint32_t meret);
+  file* ujFajl(directory& hova, std::string_view nev, std::uint64_t meret);
   // The same for a name in storage that leaves room after it.
   directory* ujKonyvtar(directory& hova, tagasNev nev);
-  file* ujFajl(directory& hova, tagasNev nev, std::uint32_t meret);
+  file* ujFajl(directory& hova, tagasNev nev, std::uint64_t meret);
 
   const directory& fo() const { return *_fo; }
   directory& fo() { return *_fo; }
@@ -280,13 +309,14 @@ class fajlrendszer {
   static void futamotAd(directory& d, const bejegyzes* elso, std::uint64_t darab);
 
  private:
-  // Inline, as the loader creates an entry for nearly every record.
-  void* foglal(bejegyzes::tipus t, std::string_view nev) {
-    // An entry records its name's length in 32 bits; memory could not hold a longer name anyway.
-    if (nev.size() > UINT32_MAX) [[unlikely]] {
+  // The room of an entry with the name `nev`; `szelesMeret` for a file whose size takes eight
+  // bytes. Inline, as the loader creates an entry for nearly every record.
+  static std::size_t helye(bejegyzes::tipus t, std::string_view nev, bool szelesMeret = false) {
+    // An entry records its name's length in 31 bits; memory could not hold a longer name anyway.
+    if (nev.size() > elrendezes::leghosszabbNev) [[unlikely]] {
       throw std::bad_alloc();
     }
-    return _tar.uj(elrendezes::meret(t == bejegyzes::D, nev.size()));
+    return elrendezes::meret(t == bejegyzes::D, nev.size(), szelesMeret);
   }
 
   // Checks that `hova` may take the next entry: it is the directory being filled, or it is empty.
@@ -313,9 +343,11 @@ class fajlrendszer::epito {
  public:
   // Entries that belong to no directory yet, each in the arena right after the one created before
   // it by this builder, unless `futamVege` was called in between.
-  directory* konyvtar(tagasNev nev) { return new (hely(bejegyzes::D, nev.nev)) directory(nev); }
-  file* fajl(tagasNev nev, std::uint32_t meret) {
-    return new (hely(bejegyzes::F, nev.nev)) file(nev, meret);
+  directory* konyvtar(tagasNev nev) {
+    return new (_tar->uj(helye(bejegyzes::D, nev.nev))) directory(nev);
+  }
+  file* fajl(tagasNev nev, std::uint64_t meret) {
+    return new (_tar->uj(helye(bejegyzes::F, nev.nev, file::szeles(meret)))) file(nev, meret);
   }
   // Ends the run of the entries created so far; see `arena::futamVege`.
   char* futamVege() { return _tar->futamVege(); }
@@ -323,12 +355,6 @@ class fajlrendszer::epito {
  private:
   friend class fajlrendszer;
   explicit epito(arena& tar) : _tar(&tar) {}
-  void* hely(bejegyzes::tipus t, std::string_view nev) {
-    if (nev.size() > UINT32_MAX) [[unlikely]] {
-      throw std::bad_alloc();
-    }
-    return _tar->uj(elrendezes::meret(t == bejegyzes::D, nev.size()));
-  }
 
   arena* _tar;
 };

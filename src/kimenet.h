@@ -10,7 +10,8 @@
 // success.
 //
 // A name from outside is written with `nev` or `nevetIr`: at a terminal its control characters
-// show as '?' (see idezes.h), elsewhere its bytes are written as they are.
+// show as '?' (see idezes.h), elsewhere its bytes are written as they are. A size is written as
+// wide as the output shows sizes (szelesseg.h).
 //
 // While a long load runs, a line on standard error may show how far it got; it is drawn where the
 // cursor stands and erased before anything else is written, so the screen ends up as without it.
@@ -25,6 +26,7 @@
 
 #include "bitek.h"
 #include "idezes.h"
+#include "szelesseg.h"
 
 class kimenet {
  public:
@@ -78,6 +80,29 @@ class kimenet {
   static char* elojelNelkul(char* p, std::uint32_t n);
   // The same with a minus sign when `n` is negative.
   static char* elojeles(char* p, std::int32_t n);
+  // The same for 64-bit numbers, in at most `meretHossz` bytes.
+  static char* elojelNelkul64(char* p, std::uint64_t n);
+  static char* elojeles64(char* p, std::int64_t n);
+  static constexpr std::size_t meretHossz = 20;
+
+  // Sizes are shown by their low 32 bits, as the description format defines them, unless the
+  // output is asked to show them 64 bits wide.
+  void meretek(szelesseg sz) { _szelesseg = sz; }
+  szelesseg meretek() const { return _szelesseg; }
+  // Writes the size `m` at `p` as wide as sizes are shown, unsigned or read as signed, and returns
+  // the end of the digits; in at most `meretHossz` bytes.
+  char* meret(char* p, std::uint64_t m) const {
+    if (_szelesseg == szelesseg::bit32) return elojelNelkul(p, static_cast<std::uint32_t>(m));
+    return elojelNelkul64(p, m);
+  }
+  char* elojelesMeret(char* p, std::int64_t m) const {
+    if (_szelesseg == szelesseg::bit32) return elojeles(p, static_cast<std::int32_t>(m));
+    return elojeles64(p, m);
+  }
+  void elojelesMeret(std::int64_t m) {
+    char jegyek[meretHossz];
+    ir({jegyek, static_cast<std::size_t>(elojelesMeret(jegyek, m) - jegyek)});
+  }
 
   // Room for a line of up to `n` bytes at the end of the buffer, which grows if it is smaller than
   // that. The caller writes the line there and passes its end to `lezar`, which ends it: a line put
@@ -137,6 +162,7 @@ class kimenet {
 
   int _fd;
   bool _terminal;
+  szelesseg _szelesseg = szelesseg::bit32;
   bool _utf8 = false;  // at a terminal: whether it reads UTF-8
   std::chrono::steady_clock::time_point _urites{};
   bool _hibas = false;
@@ -179,4 +205,23 @@ inline char* kimenet::elojeles(char* p, std::int32_t n) {
   if (n < 0) *p++ = '-';
   return elojelNelkul(p,
                       n < 0 ? 0u - static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(n));
+}
+
+inline char* kimenet::elojelNelkul64(char* p, std::uint64_t n) {
+  if (n <= UINT32_MAX) return elojelNelkul(p, static_cast<std::uint32_t>(n));
+  constexpr std::uint64_t e8 = 100'000'000, e16 = e8 * e8;
+  const auto nyolc = [](char* q, std::uint64_t v) {
+    const std::uint64_t jegyek =
+        bitek::nyolcJegy(static_cast<std::uint32_t>(v)) | bitek::mindenBajtban('0');
+    std::memcpy(q, &jegyek, sizeof jegyek);
+    return q + 8;
+  };
+  if (n < e16) return nyolc(elojelNelkul(p, static_cast<std::uint32_t>(n / e8)), n % e8);
+  p = elojelNelkul(p, static_cast<std::uint32_t>(n / e16));
+  return nyolc(nyolc(p, n % e16 / e8), n % e8);
+}
+inline char* kimenet::elojeles64(char* p, std::int64_t n) {
+  if (n < 0) *p++ = '-';
+  return elojelNelkul64(p,
+                        n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n));
 }

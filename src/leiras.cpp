@@ -6,10 +6,16 @@
 
 #include "rendszer.h"
 
-olvaso::olvaso(std::string_view adat) : _p(adat.data()), _vege(adat.data() + adat.size()) {}
+olvaso::olvaso(std::string_view adat, szelesseg sz)
+    : _p(adat.data()), _vege(adat.data() + adat.size()), _legnagyobb(legnagyobbMeret(sz)) {}
 
-olvaso::olvaso(int fd, std::size_t blokk)
-    : _p(nullptr), _vege(nullptr), _fd(fd), _blokk(blokk), _puffer(new char[blokk]) {}
+olvaso::olvaso(int fd, std::size_t blokk, szelesseg sz)
+    : _p(nullptr),
+      _vege(nullptr),
+      _legnagyobb(legnagyobbMeret(sz)),
+      _fd(fd),
+      _blokk(blokk),
+      _puffer(new char[blokk]) {}
 
 // Refills the buffer once the cursor has reached its end. Returns false when no byte follows; from
 // then on the data has ended for good, even if a pipe's writer could deliver more.
@@ -47,28 +53,29 @@ token olvaso::nevTovabb(std::string_view& nev) {
   return token::rendben;
 }
 
-token olvaso::meretTovabb(std::uint32_t& meret) {
+token olvaso::meretTovabb(std::uint64_t& meret) {
   const bool negativ = *_p == '-';
   if (negativ || *_p == '+') ++_p;
   std::uint64_t ertek = 0;
-  bool voltJegy = false;
+  bool voltJegy = false, tul = false;
   do {
     for (; _p != _vege; ++_p) {
       const unsigned jegy = static_cast<unsigned char>(*_p) - unsigned{'0'};
       if (jegy > 9) break;
       voltJegy = true;
-      // Saturates just past the range, then keeps consuming digits as extraction does.
-      ertek = std::min<std::uint64_t>(ertek * 10 + jegy, std::uint64_t{UINT32_MAX} + 1);
+      // Past the range, digits are still consumed, as extraction does.
+      tul = tul || ertek > (_legnagyobb - jegy) / 10;
+      ertek = ertek * 10 + jegy;
     }
   } while (_p == _vege && olvasTovabb());
   if (!voltJegy) {
     meret = 0;
     return token::hibas;
   }
-  if (ertek > UINT32_MAX) {
-    meret = UINT32_MAX;
+  if (tul) {
+    meret = _legnagyobb;
     return token::hibas;
   }
-  meret = static_cast<std::uint32_t>(negativ ? 0 - ertek : ertek);
+  meret = (negativ ? 0 - ertek : ertek) & _legnagyobb;
   return token::rendben;
 }

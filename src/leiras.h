@@ -1,7 +1,8 @@
 // The grammar of a tree description and the readers of its tokens.
 //
 // The format is defined by what whitespace-skipping formatted extraction of a character, a string
-// and an unsigned 32-bit integer makes of the bytes, and these readers reproduce exactly that,
+// and an unsigned 32-bit integer makes of the bytes (of an unsigned 64-bit integer, for sizes read
+// 64 bits wide), and these readers reproduce exactly that,
 // including every way in which a read fails, while scanning large blocks instead of calling a
 // stream per byte. Whitespace is exactly the bytes 0x09 to 0x0D and 0x20; every other byte, NUL
 // and 0x80 to 0xFF included, is an ordinary character.
@@ -20,6 +21,7 @@
 
 #include "bitek.h"
 #include "bitek_sse2.h"
+#include "szelesseg.h"
 
 // One record, `D name`, `F name size` or `# name`, and the buffers that reading it fills. Reading
 // the next record reuses them: a record cut off before its name or size takes effect with the name
@@ -27,7 +29,7 @@
 struct rekord {
   char tip = 0;          // 'D', 'F' or '#'
   std::string_view nev;  // valid until the next record is read
-  std::uint32_t meret = 0;
+  std::uint64_t meret = 0;
   std::uint64_t sor = 0;  // the line of the tag, counted from 1
 };
 
@@ -39,7 +41,7 @@ constexpr unsigned char uchar(char c) { return static_cast<unsigned char>(c); }
 enum class token {
   rendben,
   elfogyott,  // the data ended before the token; its buffer keeps what it held
-  hibas,      // a size with no digits (read as 0) or beyond 2^32 - 1 (read as 2^32 - 1)
+  hibas,      // a size with no digits (read as 0) or beyond the largest (read as the largest)
   kesobb      // the bytes at hand do not tell; nothing was consumed that matters
 };
 
@@ -77,7 +79,7 @@ inline const char* feherig(const char* p, const char* vege) {
 
 // The bytes at hand, read with a cursor that a caller keeps in registers. Gives up on a token that
 // reaches the end of the bytes (`jel` returns `kezVege`, the others `token::kesobb`), and on a size
-// other than a sign and one to seven digits.
+// other than one to seven digits: what a sign does depends on how wide sizes are read.
 class kurzor {
  public:
   static constexpr int kezVege = -2;
@@ -117,7 +119,7 @@ class kurzor {
       if (n - 1 >= 7 || bitek::jegyekSzama(w) != n || !bitek::feher(uchar(p[nevVege]))) {
         return false;
       }
-      r.meret = static_cast<std::uint32_t>(bitek::jegyekErteke(w, n));
+      r.meret = bitek::jegyekErteke(w, n);
     }
     if (!bitek::feher(uchar(p[0])) || !bitek::feher(uchar(p[2])) || !bitek::feher(uchar(p[vege]))) {
       return false;
@@ -138,17 +140,14 @@ class kurzor {
     _p = vege;
     return token::rendben;
   }
-  token meret(std::uint32_t& meret) {
+  token meret(std::uint64_t& meret) {
     const char* p = atugor(_p, _vege, _sor);
-    // A sign, up to seven digits and the byte after them lie within nine bytes.
-    if (_vege - p < 9) return token::kesobb;
-    const bool negativ = *p == '-';
-    p += negativ || *p == '+';
+    // Up to seven digits and the byte after them lie within eight bytes.
+    if (_vege - p < 8) return token::kesobb;
     const std::uint64_t w = bitek::szo(p);
     const unsigned n = bitek::jegyekSzama(w);
     if (n - 1 >= 7) return token::kesobb;
-    const auto ertek = static_cast<std::uint32_t>(bitek::jegyekErteke(w, n));
-    meret = negativ ? 0 - ertek : ertek;
+    meret = bitek::jegyekErteke(w, n);
     _p = p + n;
     return token::rendben;
   }
@@ -167,10 +166,10 @@ class olvaso {
  public:
   static constexpr int nincsTobb = -1;
 
-  // Reads the description held in `adat`, which must outlive the reader.
-  explicit olvaso(std::string_view adat);
+  // Reads the description held in `adat`, which must outlive the reader, its sizes `sz` wide.
+  explicit olvaso(std::string_view adat, szelesseg sz = szelesseg::bit32);
   // Reads the description from `fd`, `blokk` bytes at a time.
-  olvaso(int fd, std::size_t blokk);
+  olvaso(int fd, std::size_t blokk, szelesseg sz = szelesseg::bit32);
 
   // Skips whitespace and reads one byte; `nincsTobb` when the data ends first.
   int jel() { return atugorFeher() ? static_cast<unsigned char>(*_p++) : nincsTobb; }
@@ -186,8 +185,9 @@ class olvaso {
   }
 
   // Skips whitespace and reads an optional sign and decimal digits, up to the first byte that is
-  // not a digit, which is left for the next read. A minus sign negates the value modulo 2^32.
-  token meret(std::uint32_t& meret) {
+  // not a digit, which is left for the next read. A minus sign negates the value modulo 2^32, or
+  // 2^64 for sizes read 64 bits wide.
+  token meret(std::uint64_t& meret) {
     if (!atugorFeher()) return token::elfogyott;
     kurzor itt(_p, _vege, _sor);
     if (itt.meret(meret) == token::rendben) {
@@ -217,10 +217,11 @@ class olvaso {
   // The general cases once whitespace is skipped: a name that runs on past the buffer, a size
   // that is long, malformed or near the end of the buffer.
   token nevTovabb(std::string_view& nev);
-  token meretTovabb(std::uint32_t& meret);
+  token meretTovabb(std::uint64_t& meret);
 
   const char* _p;
   const char* _vege;
+  std::uint64_t _legnagyobb;  // the largest size, all ones
   std::uint64_t _sor = 1;
   int _fd = -1;
   std::size_t _blokk = 0;

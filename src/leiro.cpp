@@ -244,8 +244,9 @@ class rekordIro {
   // returns, and for a file its size. Takes the name by value, so that a file's is moved in.
   std::string rekord(char tip, const mappa* hol, std::string irt, std::uint64_t meret = 0) {
     // Said with the name as the system gives it.
-    if (meret > UINT32_MAX) {
-      figyelmeztet(ut(hol, irt), "size " + std::to_string(meret) + " written modulo 2^32");
+    if (meret > UINT32_MAX && _ki.meretek() == szelesseg::bit32) {
+      figyelmeztet(ut(hol, irt), "size " + std::to_string(meret) +
+                                     " written modulo 2^32 (--wide writes it whole)");
     }
     if (std::any_of(irt.begin(), irt.end(), feher)) {
       figyelmeztet(ut(hol, irt), "name written with '?' for whitespace");
@@ -255,9 +256,9 @@ class rekordIro {
     _ki.ir({eleje, 2});
     _ki.nev(irt);
     if (tip == 'F') {
-      char* p = _ki.ujSor(1 + kimenet::szamHossz);
+      char* p = _ki.ujSor(1 + kimenet::meretHossz);
       *p++ = ' ';
-      _ki.lezar(kimenet::elojelNelkul(p, static_cast<std::uint32_t>(meret)));
+      _ki.lezar(_ki.meret(p, meret));
     } else {
       _ki.sorvege();
     }

@@ -5,7 +5,8 @@
 // the description's breadth-first order. Within a directory the entries are in byte order of their
 // names, so that the same tree always gives the same bytes. A directory is a `D`; anything else,
 // a symbolic link included, is an `F` with its apparent size. What the format cannot hold is said
-// on standard error: whitespace in a name is written as '?', a size of 2^32 or more modulo 2^32.
+// on standard error: whitespace in a name is written as '?', a size of 2^32 or more modulo 2^32
+// unless the output shows sizes 64 bits wide.
 #pragma once
 
 #include <string>

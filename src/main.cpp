@@ -27,7 +27,7 @@ namespace {
 
 constexpr std::string_view hasznalat =
     "Usage: fajlrendszer [OPTION]... [FILE]\n"
-    "  or:  fajlrendszer --describe DIR [-x] [-q] [--exclude=PATTERN]... [--hard-links-once]\n"
+    "  or:  fajlrendszer --describe DIR [-x] [-q] [-w] [--exclude=PATTERN]... [--hard-links-once]\n"
     "Load the directory tree that FILE describes and report on it: the root's listing and\n"
     "statistics, the total size of every directory and the size of the whole tree.\n"
     "Without FILE, ask for its name on standard input; with FILE -, read the description\n"
@@ -44,12 +44,16 @@ constexpr std::string_view hasznalat =
     "                          is that of 'du --apparent-size'\n"
     "  -q, --quiet             with --describe, no warning for a name or a size that the\n"
     "                          format cannot hold, or an entry that vanished; errors show\n"
+    "  -w, --wide              read, sum and show sizes 64 bits wide, whole; with\n"
+    "                          --describe, write every size whole\n"
     "  -h, --help              show this help and exit\n"
     "  -V, --version           show the version and exit\n"
     "  --                      end the options, so that FILE may start with '-'\n"
     "\n"
-    "A description holds no whitespace in a name and no size above 4294967295: --describe\n"
-    "writes '?' for such a byte and a size modulo 2^32, and says so on standard error.\n"
+    "A description holds no whitespace in a name and no size above 4294967295, and the\n"
+    "report's sums wrap modulo 2^32: --describe writes '?' for such a byte and a size\n"
+    "modulo 2^32, and a report whose total or root's size is not shown whole says so, each\n"
+    "on standard error. With --wide the limit is 2^64 - 1.\n"
     "\n"
     "Exit status: 0 when the report or the description is complete; 1 when the description\n"
     "cannot be read, a directory cannot be read, memory runs out or the output cannot be\n"
@@ -65,6 +69,7 @@ struct parancs {
   enum { kerdez, fajl, bemenet, leir, sugo, verzio, hibas } mit = kerdez;
   std::string ertek;  // the file's or directory's name, or for `hibas` what is wrong
   leirasModja mod;
+  szelesseg meretek = szelesseg::bit32;
 };
 
 // The options, read as getopt_long reads them: short ones bundled (`-xd DIR`) and with their
@@ -80,8 +85,8 @@ constexpr char kihagy = 1, linkekEgyszer = 2;
 constexpr opcio opciok[] = {
     {"describe", 'd', true},   {"one-file-system", 'x', false},
     {"exclude", kihagy, true}, {"hard-links-once", linkekEgyszer, false},
-    {"quiet", 'q', false},     {"help", 'h', false},
-    {"version", 'V', false},
+    {"quiet", 'q', false},     {"wide", 'w', false},
+    {"help", 'h', false},      {"version", 'V', false},
 };
 
 std::string idezve(std::string_view s) { return idezes::uzenetbe(s, true); }
@@ -183,6 +188,9 @@ parancs ertelmez(int argc, char** argv) {
       case 'q':
         p.mod.csendes = true;
         break;
+      case 'w':
+        p.meretek = szelesseg::bit64;
+        break;
       case kihagy:
         p.mod.kihagyott.emplace_back(ertek);
         break;
@@ -259,6 +267,7 @@ std::string valasz(kimenet& ki, std::string_view kerdes) {
 int main(int argc, char** argv) {
   kimenet ki(rendszer::szabvanyosKimenet, rendszer::terminal(rendszer::szabvanyosKimenet));
   const parancs p = ertelmez(argc, argv);
+  ki.meretek(p.meretek);
   switch (p.mit) {
     case parancs::sugo:
       ki.ir(hasznalat);
@@ -294,8 +303,10 @@ int main(int argc, char** argv) {
       // The question is still written, so that the output is what answering it would give.
       ki.ir(kerdes);
     }
-    c.feltolt(nev, p.mit == parancs::bemenet ? fajlrendszer::honnan::bemenetrol
-                                             : fajlrendszer::honnan::fajlbol);
+    c.feltolt(nev,
+              p.mit == parancs::bemenet ? fajlrendszer::honnan::bemenetrol
+                                        : fajlrendszer::honnan::fajlbol,
+              p.meretek);
     jelentes(c, ki);
   } catch (const std::bad_alloc&) {
     elfogyottAMemoria(ki);

@@ -10,14 +10,15 @@
 // millions long.
 static void egyben(const bejegyzes* b) { riport::elokeres<4096>(b); }
 
-std::int32_t directory::getMeret(kimenet& ki) const {
-  std::uint32_t s = 0, cf = 0, cd = 0;
+std::int64_t directory::getMeret(kimenet& ki) const {
+  std::uint64_t s = 0;
+  std::uint32_t cf = 0, cd = 0;
   for (const bejegyzes& b : tartalma()) {
     egyben(&b);
     if (b.konyvtar()) {
       ++cd;
     } else {
-      s += static_cast<std::uint32_t>(static_cast<const file&>(b).meret());
+      s += static_cast<const file&>(b).meret();
       ++cf;
     }
   }
@@ -30,9 +31,9 @@ std::int32_t directory::getMeret(kimenet& ki) const {
   ki.ir("Fajlok szama: ");
   ki.elojeles(static_cast<std::int32_t>(cf));
   ki.ir(" osszmeretuk: ");
-  ki.elojeles(static_cast<std::int32_t>(s));
+  ki.elojelesMeret(static_cast<std::int64_t>(s));
   ki.sorvege();
-  return static_cast<std::int32_t>(s);
+  return static_cast<std::int64_t>(s);
 }
 
 void directory::listaz(kimenet& ki) const {
@@ -43,19 +44,19 @@ void directory::listaz(kimenet& ki) const {
     egyben(&b);
     // Each line is put together in the output buffer at once: a root may hold millions of entries.
     const std::string_view n = b.nev();
-    char* p = ki.ujSor(2 + kimenet::nevnekKell(n) + 1 + kimenet::szamHossz);
+    char* p = ki.ujSor(2 + kimenet::nevnekKell(n) + 1 + kimenet::meretHossz);
     *p++ = b.konyvtar() ? 'D' : 'F';
     *p++ = ' ';
     p = ki.nevetIr(p, n);
     if (!b.konyvtar()) {
       *p++ = '\t';
-      p = kimenet::elojeles(p, static_cast<const file&>(b).meret());
+      p = ki.elojelesMeret(p, static_cast<std::int64_t>(static_cast<const file&>(b).meret()));
     }
     ki.lezar(p);
   }
 }
 
-std::int32_t fajlrendszer::getAktSize() const {
+std::int64_t fajlrendszer::getAktSize() const {
   const bejegyzes& akt = *_akt;
   return akt.getMeret(_ki);
 }

@@ -18,16 +18,17 @@ int melyik(const vegallapot& v) {
 
 // Reads one step from `p` within [p, vege), through the reader that handles every case, adding
 // the newlines that it passes to `sorok`.
-lepes lep(const char*& p, const char* vege, rekord& r, resz honnan, std::uint64_t& sorok) {
-  olvaso be(std::string_view(p, static_cast<std::size_t>(vege - p)));
+lepes lep(const char*& p, const char* vege, rekord& r, resz honnan, szelesseg sz,
+          std::uint64_t& sorok) {
+  olvaso be(std::string_view(p, static_cast<std::size_t>(vege - p)), sz);
   const lepes l = kovetkezoRekord(be, r, honnan);
   p = be.kez().hol();
   sorok += be.sor() - 1;
   return l;
 }
-lepes lep(const char*& p, const char* vege, rekord& r, resz honnan) {
+lepes lep(const char*& p, const char* vege, rekord& r, resz honnan, szelesseg sz) {
   std::uint64_t sorok = 0;
-  return lep(p, vege, r, honnan, sorok);
+  return lep(p, vege, r, honnan, sz, sorok);
 }
 
 // Where the tag stands of a record read from `p` on.
@@ -41,8 +42,8 @@ class olvasasa {
   olvasasa(const char* ablak, olvasat& o) : _ablak(ablak), _o(o) {}
 
   void felvesz(const rekord& r) {
-    _o.jegyek.push_back({static_cast<std::uint32_t>(r.nev.data() - _ablak),
-                         static_cast<std::uint32_t>(r.nev.size()), r.meret, r.tip});
+    _o.jegyek.push_back({r.meret, static_cast<std::uint32_t>(r.nev.data() - _ablak),
+                         static_cast<std::uint32_t>(r.nev.size()), r.tip});
   }
   // Takes the step `l` that read `r`, the record from `honnan`, which began at `eleje` (its tag,
   // unless it resumed a record of the chunk before), and ended at the chunk's end `vege` unless it
@@ -87,7 +88,7 @@ class olvasasa {
 // Reads [p, vege) from `honnan` (a record with `tip` resumed unless it is `resz::jel`) to its end,
 // into `o`, nearly every record in one scan for whitespace. Returns the newlines in [p, vege).
 std::uint64_t vegigOlvas(const char* ablak, const char* p, const char* vege, resz honnan, char tip,
-                         olvasat& o) {
+                         szelesseg sz, olvasat& o) {
   olvasasa ki(ablak, o);
   rekord r;
   r.tip = tip;
@@ -98,7 +99,7 @@ std::uint64_t vegigOlvas(const char* ablak, const char* p, const char* vege, res
   };
   if (honnan != resz::jel) {
     const char* eleje = p;
-    if (!ki.lepett(lep(p, vege, r, honnan, sorok), r, honnan, eleje, vege)) return megall(p);
+    if (!ki.lepett(lep(p, vege, r, honnan, sz, sorok), r, honnan, eleje, vege)) return megall(p);
   }
   o.jegyek.reserve(o.jegyek.size() + static_cast<std::size_t>(vege - p) / 24);
   kurzor itt(p, vege, 0);
@@ -113,7 +114,7 @@ std::uint64_t vegigOlvas(const char* ablak, const char* p, const char* vege, res
     if (l == lepes::kihagyva) continue;
     sorok += elotte.sor();
     const char* q = elotte.hol();
-    l = lep(q, vege, r, resz::jel, sorok);
+    l = lep(q, vege, r, resz::jel, sz, sorok);
     if (!ki.lepett(l, r, resz::jel, elotte.hol(), vege)) return megall(q);
     itt = kurzor(q, vege, 0);
   }
@@ -121,14 +122,15 @@ std::uint64_t vegigOlvas(const char* ablak, const char* p, const char* vege, res
 
 }  // namespace
 
-void darab::olvas(const char* ablak, const char* eleje, const char* vege) {
+void darab::olvas(const char* ablak, const char* eleje, const char* vege, szelesseg sz) {
   _ablak = ablak;
+  _szelesseg = sz;
   _eleje = eleje;
   _vege = vege;
   // The records' room is kept from window to window.
   _t.jegyek.clear();
   _t.megallt = {};
-  _sorok = vegigOlvas(ablak, eleje, vege, resz::jel, 0, _t);
+  _sorok = vegigOlvas(ablak, eleje, vege, resz::jel, 0, sz, _t);
 
   // Each other reading is stepped on with the one from a tag, whichever is behind, until they
   // stand at the same byte between records.
@@ -156,7 +158,7 @@ void darab::olvas(const char* ablak, const char* eleje, const char* vege) {
         break;
       }
       if (tMegy && pT <= pM) {
-        const lepes l = lep(pT, vege, rT, resz::jel);
+        const lepes l = lep(pT, vege, rT, resz::jel, sz);
         if (l == lepes::rekord) ++tJegyek;
         tMegy = l == lepes::rekord || l == lepes::kihagyva;
         continue;
@@ -164,7 +166,7 @@ void darab::olvas(const char* ablak, const char* eleje, const char* vege) {
       const char* elotte = pM;
       const resz h0 = hM;
       hM = resz::jel;
-      if (!ki.lepett(lep(pM, vege, rM, h0), rM, h0, elotte, vege)) {
+      if (!ki.lepett(lep(pM, vege, rM, h0, sz), rM, h0, elotte, vege)) {
         m.mi = masik::teljes;
         break;
       }
@@ -202,7 +204,7 @@ void darab::valaszt(const vegallapot& elotte) {
   if (m.mi == masik::eldontetlen) {
     m.o.jegyek.clear();
     m.o.megallt = {};
-    vegigOlvas(_ablak, _eleje, _vege, elotte.hol, elotte.tip, m.o);
+    vegigOlvas(_ablak, _eleje, _vege, elotte.hol, elotte.tip, _szelesseg, m.o);
     m.mi = masik::teljes;
   }
   // The record that the chunk before began: its tag and name are known only now.

@@ -21,9 +21,9 @@
 // A record of a chunk: where its name lies from the start of the bytes held (so that several
 // chunks read at once may share a record's name), its size and its tag.
 struct jegy {
+  std::uint64_t meret;
   std::uint32_t nevHol;
   std::uint32_t nevHossz;
-  std::uint32_t meret;
   char tip;
 };
 
@@ -84,10 +84,10 @@ struct seta {
 // reading on the calling thread, chunk after chunk.
 class darab {
  public:
-  // Reads the chunk [eleje, vege) of the bytes held from `ablak` on; `vege` is the end of the data
-  // or follows a whitespace byte, and so does `eleje` unless it is `ablak`. Names may be read
-  // `bitek::rovidNev` bytes past `vege`.
-  void olvas(const char* ablak, const char* eleje, const char* vege);
+  // Reads the chunk [eleje, vege) of the bytes held from `ablak` on, its sizes `sz` wide; `vege` is
+  // the end of the data or follows a whitespace byte, and so does `eleje` unless it is `ablak`.
+  // Names may be read `bitek::rovidNev` bytes past `vege`.
+  void olvas(const char* ablak, const char* eleje, const char* vege, szelesseg sz);
 
   // Picks the reading that goes on from `elotte`, where the chunk before stopped, reading the chunk
   // again if that reading was left undecided.
@@ -115,6 +115,7 @@ class darab {
   const char* _ablak = nullptr;
   const char* _eleje = nullptr;
   const char* _vege = nullptr;
+  szelesseg _szelesseg = szelesseg::bit32;
   olvasat _t;       // read from a tag
   masik _masok[3];  // read from a name after D or #, a name after F, a size
   seta _tUtjai[3];  // the queue over _t's records from each of `_masok`'s `tol` on

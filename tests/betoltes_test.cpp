@@ -62,19 +62,10 @@ const eset esetek[] = {
     {"F x 12abc", "F:x=12"},
     {"F x 0x1F y 3", "F:x=0 F:y=3"},
     {"F x 007", "F:x=7"},
-    {"F x +7", "F:x=7"},
-    {"F x -5", "F:x=-5"},
-    {"F x -0", "F:x=0"},
-    {"F x -2147483648", "F:x=-2147483648"},
-    {"F x -4294967295", "F:x=1"},
-    {"F x 2147483653", "F:x=-2147483643"},
-    {"F x 4294967295", "F:x=-1"},
     {"D abc", "D:abc[]"},
     {"F x 12", "F:x=12"},
-    // A size that cannot be read stops the load; the record still takes effect.
-    {"F x 4294967296 F y 1", "F:x=-1", betoltesVege::hibasMeret, 1},
-    {"F x -4294967296", "F:x=-1", betoltesVege::hibasMeret, 1},
-    {"F x 99999999999999999999999999 F y 1", "F:x=-1", betoltesVege::hibasMeret, 1},
+    // A size that cannot be read stops the load; the record still takes effect. (Sizes out of
+    // range are in the table of sizes below.)
     {"F x abc F y 1", "F:x=0", betoltesVege::hibasMeret, 1},
     {"F a 9\n\n  F x y", "F:a=9 F:x=0", betoltesVege::hibasMeret, 3},
     {"F a 9 F x no-digits-here", "F:a=9 F:x=0", betoltesVege::hibasMeret, 1},
@@ -94,6 +85,37 @@ const eset esetek[] = {
     {"F a 7\n# s\nD", "F:a=7 D:s[]", betoltesVege::csonka, 3},
 };
 
+// Sizes read 32 and 64 bits wide: the same rules, each at its width. A sign negates modulo 2^32 or
+// 2^64; a value past the range reads as the largest and ends the load at its record, line 1.
+struct meretEset {
+  std::string leiras;
+  std::string fa32;
+  bool hibas32;
+  std::string fa64;
+  bool hibas64;
+};
+const meretEset meretek[] = {
+    {"F x +7", "F:x=7", false, "F:x=7", false},
+    {"F x -0", "F:x=0", false, "F:x=0", false},
+    {"F x -5", "F:x=4294967291", false, "F:x=18446744073709551611", false},
+    {"F x -2147483648", "F:x=2147483648", false, "F:x=18446744071562067968", false},
+    {"F x 2147483653", "F:x=2147483653", false, "F:x=2147483653", false},
+    {"F x 4294967295", "F:x=4294967295", false, "F:x=4294967295", false},
+    {"F x -4294967295", "F:x=1", false, "F:x=18446744069414584321", false},
+    {"F x 4294967296 F y 1", "F:x=4294967295", true, "F:x=4294967296 F:y=1", false},
+    {"F x -4294967296", "F:x=4294967295", true, "F:x=18446744069414584320", false},
+    {"F x 9223372036854775808", "F:x=4294967295", true, "F:x=9223372036854775808", false},
+    {"F x 18446744073709551615D y", "F:x=4294967295", true, "F:x=18446744073709551615 D:y[]",
+     false},
+    {"F x -18446744073709551615", "F:x=4294967295", true, "F:x=1", false},
+    {"F x 18446744073709551616 F y 1", "F:x=4294967295", true, "F:x=18446744073709551615", true},
+    {"F x -18446744073709551616", "F:x=4294967295", true, "F:x=18446744073709551615", true},
+    {"F x 123456789012345678901234567890 F y 1", "F:x=4294967295", true, "F:x=18446744073709551615",
+     true},
+    {"F x 000000000000000000000000000005 F y 1", "F:x=5 F:y=1", false, "F:x=5 F:y=1", false},
+    {"F a 5000000000 F b 6", "F:a=4294967295", true, "F:a=5000000000 F:b=6", false},
+};
+
 // Ways of sharing a load: windows and chunks so small that a chunk starts after every whitespace
 // byte and a window ends within nearly every record, on several threads and on one.
 const felosztas felosztasok[] = {
@@ -106,27 +128,30 @@ std::string felosztva(const felosztas& f) {
 }
 
 // Loads from memory.
-std::string betoltve(std::string_view leiras, betoltesVege& eredmeny, const felosztas& f = {}) {
+std::string betoltve(std::string_view leiras, betoltesVege& eredmeny, const felosztas& f = {},
+                     szelesseg sz = szelesseg::bit32) {
   kimenet ki;
   fajlrendszer fs(ki);
-  eredmeny = betolt(fs, leiras, f);
+  eredmeny = betolt(fs, leiras, f, sz);
   return fa(fs.fo());
 }
 
 // Loads from a regular file, each window read in pieces of `f.darab` bytes.
-std::string fajlbol(const std::string& leiras, const felosztas& f, betoltesVege& eredmeny) {
+std::string fajlbol(const std::string& leiras, const felosztas& f, betoltesVege& eredmeny,
+                    szelesseg sz = szelesseg::bit32) {
   ideiglenesFajl fajl(leiras);
   EXPECT_GE(fajl.fd(), 0);
   kimenet ki;
   fajlrendszer fs(ki);
-  eredmeny = betolt(fs, fajl.fd(), f);
+  eredmeny = betolt(fs, fajl.fd(), f, sz);
   return fa(fs.fo());
 }
 
-std::string referenciaval(std::string_view leiras, betoltesVege& eredmeny) {
+std::string referenciaval(std::string_view leiras, betoltesVege& eredmeny,
+                          szelesseg sz = szelesseg::bit32) {
   kimenet ki;
   fajlrendszer fs(ki);
-  eredmeny = referenciaBetoltes(fs, leiras);
+  eredmeny = referenciaBetoltes(fs, leiras, sz);
   return fa(fs.fo());
 }
 
@@ -145,6 +170,28 @@ TEST(Betoltes, Tablazat) {
     EXPECT_EQ(referenciaval(e.leiras, eredmeny), e.fa);
     EXPECT_EQ(eredmeny.hogyan, e.hogyan);
     EXPECT_EQ(eredmeny.sor, e.sor);
+  }
+}
+
+TEST(Betoltes, Meretek) {
+  for (const meretEset& e : meretek) {
+    SCOPED_TRACE(e.leiras);
+    for (const szelesseg sz : {szelesseg::bit32, szelesseg::bit64}) {
+      const bool hibas = sz == szelesseg::bit32 ? e.hibas32 : e.hibas64;
+      const std::string& vart = sz == szelesseg::bit32 ? e.fa32 : e.fa64;
+      const betoltesVege::allapot hogyan = hibas ? betoltesVege::hibasMeret : betoltesVege::teljes;
+      SCOPED_TRACE(sz == szelesseg::bit32 ? "32 bits" : "64 bits");
+      betoltesVege eredmeny;
+      for (const felosztas& f : felosztasok) {
+        EXPECT_EQ(betoltve(e.leiras, eredmeny, f, sz), vart) << felosztva(f);
+        EXPECT_EQ(eredmeny.hogyan, hogyan) << felosztva(f);
+        EXPECT_EQ(eredmeny.sor, hibas ? 1u : 0u) << felosztva(f);
+        EXPECT_EQ(fajlbol(e.leiras, f, eredmeny, sz), vart) << "from a file, " << felosztva(f);
+        EXPECT_EQ(eredmeny.hogyan, hogyan);
+      }
+      EXPECT_EQ(referenciaval(e.leiras, eredmeny, sz), vart);
+      EXPECT_EQ(eredmeny.hogyan, hogyan);
+    }
   }
 }
 
@@ -185,17 +232,18 @@ TEST(Betoltes, VeletlenLeirasokAReferenciaSzerint) {
     std::string leiras(gen() % 64, ' ');
     for (char& c : leiras) c = abc[gen() % abc.size()];
     SCOPED_TRACE(testing::PrintToString(leiras));
+    const szelesseg sz = i % 2 == 0 ? szelesseg::bit32 : szelesseg::bit64;
     betoltesVege vart, kapott;
-    const std::string referencia = referenciaval(leiras, vart);
+    const std::string referencia = referenciaval(leiras, vart, sz);
     // Threads change which arena holds an entry, not what is read: most loads take one, which
     // keeps the test quick under the sanitizers.
     const unsigned szalak = i % 16 == 0 ? 2 + static_cast<unsigned>(gen() % 3) : 1;
     const felosztas f{1 + gen() % 32, 1 + gen() % 8, szalak};
-    EXPECT_EQ(betoltve(leiras, kapott, f), referencia) << felosztva(f);
+    EXPECT_EQ(betoltve(leiras, kapott, f, sz), referencia) << felosztva(f);
     EXPECT_EQ(kapott.hogyan, vart.hogyan);
     EXPECT_EQ(kapott.sor, vart.sor);
     if (i % 16 == 0) {
-      EXPECT_EQ(fajlbol(leiras, f, kapott), referencia) << felosztva(f);
+      EXPECT_EQ(fajlbol(leiras, f, kapott, sz), referencia) << felosztva(f);
       EXPECT_EQ(kapott.hogyan, vart.hogyan);
     }
   }
@@ -216,9 +264,12 @@ TEST(Betoltes, HosszuLeirasokAReferenciaSzerint) {
   const auto feher = [&] {
     return std::string(" \n\t\r\v\f  \n\n").substr(gen() % 10, 1 + gen() % 2);
   };
-  // Out of range once in a few thousand sizes: that ends the load.
+  // Out of range once in a few thousand sizes, at either width: that ends the load. Read 64 bits
+  // wide, one in sixteen needs more than 32 bits.
+  szelesseg sz = szelesseg::bit32;
   const auto meret = [&] {
     if (gen() % 4000 == 0) return std::string("12345678901");
+    if (gen() % 8000 == 0) return std::string("123456789012345678901");
     switch (gen() % 16) {
       case 0:
         return std::string("123456789");
@@ -228,12 +279,16 @@ TEST(Betoltes, HosszuLeirasokAReferenciaSzerint) {
         return "+" + std::to_string(gen());
       case 3:
         return std::to_string(gen() % 100) + "x";
+      case 4:
+        if (sz == szelesseg::bit64) return std::to_string(std::uint64_t{gen()} << (gen() % 33));
+        [[fallthrough]];
       default:
         return std::to_string(gen() % 100000);
     }
   };
   int teljesek = 0;
   for (int i = 0; i < 20; ++i) {
+    sz = i % 2 == 0 ? szelesseg::bit32 : szelesseg::bit64;
     std::string leiras;
     while (leiras.size() < 200'000) {
       switch (gen() % 12) {
@@ -253,14 +308,14 @@ TEST(Betoltes, HosszuLeirasokAReferenciaSzerint) {
       leiras += feher();
     }
     betoltesVege vart, kapott;
-    const std::string referencia = referenciaval(leiras, vart);
+    const std::string referencia = referenciaval(leiras, vart, sz);
     teljesek += vart.hogyan == betoltesVege::teljes;
-    EXPECT_EQ(betoltve(leiras, kapott), referencia);
+    EXPECT_EQ(betoltve(leiras, kapott, {}, sz), referencia);
     EXPECT_EQ(kapott.hogyan, vart.hogyan);
     EXPECT_EQ(kapott.sor, vart.sor);
     const felosztas f{1000 + gen() % 50000, 10 + gen() % 5000,
                       1 + static_cast<unsigned>(gen() % 8)};
-    EXPECT_EQ(fajlbol(leiras, f, kapott), referencia) << felosztva(f);
+    EXPECT_EQ(fajlbol(leiras, f, kapott, sz), referencia) << felosztva(f);
     EXPECT_EQ(kapott.hogyan, vart.hogyan);
     EXPECT_EQ(kapott.sor, vart.sor);
   }
@@ -337,8 +392,8 @@ TEST(Betoltes, SzelesGyoker) {
   kimenet ki;
   fajlrendszer fs(ki);
   ASSERT_EQ(betolt(fs, leiras).hogyan, betoltesVege::teljes);
-  // 4295 * 1000000 wraps modulo 2^32 to 32704.
-  EXPECT_EQ(fs.getAktSize(), 32704);
+  // 4295 * 1000000, shown modulo 2^32 as 32704.
+  EXPECT_EQ(fs.getAktSize(), 4'295'000'000);
   EXPECT_EQ(ki.tartalom(),
             "Konyvtar neve:\\\nAlkonyvtarak szama: 0\nFajlok szama: 1000000 osszmeretuk: 32704\n");
 }

@@ -153,7 +153,7 @@ const std::string peldaKimenet = olvas(fs::path(FIXTURES) / "example.out");
 const std::string& nagyLeiras() {
   static const std::string nagy = [] {
     std::string s;
-    while (s.size() < 3'000'000) s += "F fajl 12345\n";
+    while (s.size() < 3'000'000) s += "F fajl 1234\n";
     return s;
   }();
   return nagy;
@@ -262,6 +262,16 @@ TEST_F(E2E, Argumentumok) {
       {{"--desc", "-", "--qu"}, "", "", "fajlrendszer: -: No such file or directory\n", 1},
       {{"--describe=-"}, "", "", "fajlrendszer: -: No such file or directory\n", 1},
       {{"--d=-", "--one"}, "", "", "fajlrendszer: -: No such file or directory\n", 1},
+      // Sizes 64 bits wide, asked for after the operand by the start of the option's name.
+      {{"-", "--wi"},
+       "F a 5000000000\n",
+       "Fajlrendszer\nMelyik fajlbol toltsem fel a fajlrendszert:\nFokonyvtar tartalomjegyzek:\n"
+       "Directory neve: \\\nTartalma:\nF a\t5000000000\nKonyvtar neve:\\\n"
+       "Alkonyvtarak szama: 0\nFajlok szama: 1 osszmeretuk: 5000000000\n\n"
+       "Fokonyvtar merete: 5000000000\n\n*****TESZT: \\ konyvtar total merete=5000000000\n"
+       "Fajlrendszer teljes merete (alkonyvtarakkal egyutt): 5000000000\n",
+       "",
+       0},
   };
   for (const eset& e : esetek) {
     SCOPED_TRACE(testing::PrintToString(e.argumentumok));
@@ -327,7 +337,18 @@ const eset esetek[] = {
      "\n*****TESZT: a konyvtar total merete=2147483654\n"
      "\n*****TESZT: \\ konyvtar total merete=2147483654\n"
      "Fajlrendszer teljes merete (alkonyvtarakkal egyutt): -2147483642\n",
-     ""},
+     "fajlrendszer: the tree holds 2147483654 bytes; sizes of 2147483648 and more are shown "
+     "negative (--wide shows them whole)\n"},
+    {"moduloMeret", "F a 4000000000\nF b 4000000000\n",
+     "\nFokonyvtar tartalomjegyzek:\nDirectory neve: \\\nTartalma:\nF a\t-294967296\n"
+     "F b\t-294967296\nKonyvtar neve:\\\nAlkonyvtarak szama: 0\n"
+     "Fajlok szama: 2 osszmeretuk: -589934592\n\nFokonyvtar merete: -589934592\n"
+     "\n*****TESZT: \\ konyvtar total merete=3705032704\n"
+     "Fajlrendszer teljes merete (alkonyvtarakkal egyutt): -589934592\n",
+     "fajlrendszer: the root's files hold 8000000000 bytes; sizes of 4294967296 and more are "
+     "shown modulo 2^32 (--wide shows them whole)\n"
+     "fajlrendszer: the tree holds 8000000000 bytes; sizes of 4294967296 and more are shown "
+     "modulo 2^32 (--wide shows them whole)\n"},
     {"hibasMeret", "F a 1\nF b 2\n\nF c x\nF d 4\n",
      "\nFokonyvtar tartalomjegyzek:\nDirectory neve: \\\nTartalma:\nF a\t1\nF b\t2\nF c\t0\n"
      "Konyvtar neve:\\\nAlkonyvtarak szama: 0\nFajlok szama: 3 osszmeretuk: 3\n\n"
@@ -439,8 +460,9 @@ TEST_F(E2E, ValodiMappaLeirasa) {
   // Every name quoted, each message on a line of its own.
   EXPECT_EQ(leiras.hiba, "fajlrendszer: '" + elol + "a b'" + nevben + "fajlrendszer: '" + elol +
                              "new'$'\\n''line'" + nevben + "fajlrendszer: " + elol +
-                             "ritka: size " + std::to_string(ritka) + " written modulo 2^32\n" +
-                             "fajlrendszer: '" + elol + "tab'$'\\t''here'" + nevben);
+                             "ritka: size " + std::to_string(ritka) +
+                             " written modulo 2^32 (--wide writes it whole)\n" + "fajlrendszer: '" +
+                             elol + "tab'$'\\t''here'" + nevben);
   EXPECT_EQ(futtat("", kimenetCso, {}, {}, {"-q", "-d", fa.string()}).hiba, "");
   EXPECT_EQ(leiras.allapot, 0);
   // Byte order within a directory, then each directory's section in the order of its record.
@@ -452,6 +474,7 @@ TEST_F(E2E, ValodiMappaLeirasa) {
   EXPECT_EQ(leiras.ki.substr(0, eleje.size()), eleje);
   EXPECT_EQ(futtat("", kimenetCso, {}, {}, {"-d", fa.string()}).ki, leiras.ki);
 
+  // Written modulo 2^32, the sizes sum to what the report shows.
   const futas jelentes = futtat(leiras.ki, kimenetCso, {}, {}, {"-"});
   EXPECT_EQ(jelentes.hiba, "");
   EXPECT_EQ(jelentes.allapot, 0);
@@ -461,9 +484,30 @@ TEST_F(E2E, ValodiMappaLeirasa) {
   }
   EXPECT_EQ(nyomok, 1 + 3 + melyseg);  // the root, new?line, ures and zsok, the chain
   const auto teljes = static_cast<std::int32_t>(static_cast<std::uint32_t>(osszeg));
-  EXPECT_EQ(
-      jelentes.ki.substr(jelentes.ki.rfind("\nFajlrendszer teljes merete")),
-      "\nFajlrendszer teljes merete (alkonyvtarakkal egyutt): " + std::to_string(teljes) + "\n");
+  const auto vege = [](const std::string& ki) {
+    return ki.substr(ki.rfind("\n\n*****TESZT: \\ "));
+  };
+  EXPECT_EQ(vege(jelentes.ki), "\n\n*****TESZT: \\ konyvtar total merete=" +
+                                   std::to_string(static_cast<std::uint32_t>(osszeg)) +
+                                   "\nFajlrendszer teljes merete (alkonyvtarakkal egyutt): " +
+                                   std::to_string(teljes) + "\n");
+
+  // 64 bits wide, the size is written whole and the round trip reports the tree's exact total.
+  const futas szeles = futtat("", kimenetCso, {}, {}, {"-q", "--wide", "--describe", fa.string()});
+  EXPECT_EQ(szeles.allapot, 0);
+  EXPECT_NE(szeles.ki.find("\nF ritka " + std::to_string(ritka) + "\n"), std::string::npos);
+  EXPECT_EQ(futtat("", kimenetCso, {}, {}, {"-wd", fa.string()}).hiba,
+            leiras.hiba.substr(0, leiras.hiba.find("fajlrendszer: " + elol + "ritka")) +
+                leiras.hiba.substr(leiras.hiba.find("fajlrendszer: '" + elol + "tab")));
+  const futas szelesen = futtat(szeles.ki, kimenetCso, {}, {}, {"-w", "-"});
+  EXPECT_EQ(szelesen.hiba, "");
+  EXPECT_EQ(szelesen.allapot, 0);
+  EXPECT_NE(szelesen.ki.find("\nFokonyvtar merete: " + std::to_string(ritka + 22) + "\n"),
+            std::string::npos);
+  EXPECT_EQ(vege(szelesen.ki),
+            "\n\n*****TESZT: \\ konyvtar total merete=" + std::to_string(osszeg) +
+                "\nFajlrendszer teljes merete (alkonyvtarakkal egyutt): " + std::to_string(osszeg) +
+                "\n");
   // GNU rm takes down a tree of any depth; the fixture's removal works by paths.
   ASSERT_EQ(std::system(("rm -rf '" + fa.string() + "'").c_str()), 0);
 }
@@ -667,8 +711,8 @@ const std::string& faLeiras() {
     for (std::size_t i = 0; i < varo.size() && s.size() < 6'000'000; ++i) {
       if (i != 0) s += "# " + varo[i] + "\n";
       for (int j = 0; j < 40 + static_cast<int>(i % 700); ++j) {
-        s += "F f" + std::to_string(j) + " " + std::to_string(i * 7 + static_cast<std::size_t>(j)) +
-             "\n";
+        s += "F f" + std::to_string(j) + " " +
+             std::to_string((i * 7 + static_cast<std::size_t>(j)) % 1000) + "\n";
       }
       for (int j = 0; j < (i < 2000 ? 3 : 0); ++j) {
         varo.push_back("d" + std::to_string(varo.size()));
@@ -940,7 +984,7 @@ const std::string kerdes = "Melyik fajlbol toltsem fel a fajlrendszert:";
 TEST_F(E2E, Terminal) {
   std::string hosszu;
   for (int i = 0; i < 200'000; ++i)
-    hosszu += "F f" + std::to_string(i) + " " + std::to_string(i) + "\n";
+    hosszu += "F f" + std::to_string(i) + " " + std::to_string(i % 1000) + "\n";
   for (const std::string& nev : {pelda, leiras(hosszu)}) {
     SCOPED_TRACE(nev);
     const std::string valasz = nev + "\n";

@@ -25,6 +25,11 @@ TEST(Elrendezes, RovidLepesAzAltalanosMeret) {
   EXPECT_EQ(elrendezes::meret(false, 126), 144u);
   EXPECT_EQ(elrendezes::meret(false, 127), 144u);
   EXPECT_EQ(elrendezes::meret(true, 200), 232u);
+  // A file whose size takes eight bytes has the long form's word whatever its name's length.
+  EXPECT_EQ(elrendezes::meret(false, 0, true), 24u);
+  EXPECT_EQ(elrendezes::meret(false, 3, true), 24u);
+  EXPECT_EQ(elrendezes::meret(false, 126, true), 152u);
+  EXPECT_EQ(elrendezes::meret(false, 127, true), 152u);
 }
 
 std::string nevHossza(std::size_t n) {
@@ -32,7 +37,11 @@ std::string nevHossza(std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + (i * 7 + n) % 26);
   return s;
 }
-std::uint32_t meretHozza(std::size_t n) { return static_cast<std::uint32_t>(n * 2654435761u); }
+// One size in three needs more than 32 bits, which gives its entry the long form.
+std::uint64_t meretHozza(std::size_t n) {
+  const std::uint64_t m = n * 2654435761u % (std::uint64_t{1} << 32);
+  return n % 3 == 0 ? m << 31 | 1 << 30 : m;
+}
 
 // The root holds, for every name length, a file and a directory of that name; each directory
 // holds one file named after it. All read back, in order.
@@ -55,7 +64,7 @@ TEST(Elrendezes, NevekEsMezokVisszaolvasva) {
     EXPECT_EQ(b.getNev(), nevHossza(n));
     if (i++ % 2 == 0) {
       ASSERT_EQ(b.getTip(), bejegyzes::F);
-      EXPECT_EQ(static_cast<const file&>(b).meret(), static_cast<std::int32_t>(meretHozza(n)));
+      EXPECT_EQ(static_cast<const file&>(b).meret(), meretHozza(n));
       continue;
     }
     ASSERT_EQ(b.getTip(), bejegyzes::D);
@@ -63,7 +72,7 @@ TEST(Elrendezes, NevekEsMezokVisszaolvasva) {
     for (const bejegyzes& c : static_cast<const directory&>(b).tartalma()) {
       ++benne;
       EXPECT_EQ(c.getNev(), nevHossza(n) + "/");
-      EXPECT_EQ(static_cast<const file&>(c).meret(), static_cast<std::int32_t>(meretHozza(n + 1)));
+      EXPECT_EQ(static_cast<const file&>(c).meret(), meretHozza(n + 1));
     }
     EXPECT_EQ(benne, 1u);
   }

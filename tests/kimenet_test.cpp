@@ -101,4 +101,38 @@ TEST(Kimenet, Szamok) {
   }
 }
 
+// The same for 64-bit numbers, which sizes shown whole use: every power of ten and its neighbours
+// up to the ends of both ranges, and a million values of every magnitude.
+TEST(Kimenet, Szamok64) {
+  std::vector<std::uint64_t> ertekek = {
+      0, UINT64_MAX, INT64_MAX, std::uint64_t{1} << 63, UINT32_MAX, std::uint64_t{UINT32_MAX} + 1};
+  for (std::uint64_t t = 1;; t *= 10) {
+    for (const std::uint64_t e : {t - 1, t, t + 1}) ertekek.push_back(e);
+    if (t > UINT64_MAX / 10) break;
+  }
+  std::uint64_t x = 88172645463325252;
+  for (int i = 0; i < 1'000'000; ++i) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    ertekek.push_back(x >> (x % 64));
+  }
+  for (const std::uint64_t u : ertekek) {
+    char vart[32], kapott[32];
+    std::memset(kapott, '#', sizeof kapott);
+    const std::string_view v(
+        vart, static_cast<std::size_t>(std::to_chars(vart, vart + 32, u).ptr - vart));
+    char* vege = kimenet::elojelNelkul64(kapott, u);
+    ASSERT_EQ(std::string_view(kapott, static_cast<std::size_t>(vege - kapott)), v) << u;
+    ASSERT_EQ(kapott[kimenet::meretHossz], '#') << u;
+    const auto n = static_cast<std::int64_t>(u);
+    std::memset(kapott, '#', sizeof kapott);
+    const std::string_view w(
+        vart, static_cast<std::size_t>(std::to_chars(vart, vart + 32, n).ptr - vart));
+    vege = kimenet::elojeles64(kapott, n);
+    ASSERT_EQ(std::string_view(kapott, static_cast<std::size_t>(vege - kapott)), w) << n;
+    ASSERT_EQ(kapott[kimenet::meretHossz], '#') << n;
+  }
+}
+
 }  // namespace

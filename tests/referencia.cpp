@@ -9,12 +9,17 @@
 #include <vector>
 
 static_assert(sizeof(unsigned) == sizeof(std::uint32_t));
+static_assert(sizeof(unsigned long long) == sizeof(std::uint64_t));
 
-betoltesVege referenciaBetoltes(fajlrendszer& fs, std::string_view adat) {
+namespace {
+
+// `Meret` is the unsigned type that sizes are extracted as.
+template <typename Meret>
+betoltesVege betoltes(fajlrendszer& fs, std::string_view adat) {
   std::istringstream is{std::string(adat)};
   char c;
   std::string nev;
-  unsigned meret = 0;
+  Meret meret = 0;
   std::queue<directory*> varo;
   directory* akt = &fs.fo();
   while (is >> c) {
@@ -49,8 +54,6 @@ betoltesVege referenciaBetoltes(fajlrendszer& fs, std::string_view adat) {
   return {};
 }
 
-namespace {
-
 void nevet(std::string& ki, std::string_view nev) {
   for (const char c : nev) {
     const auto b = static_cast<unsigned char>(c);
@@ -65,6 +68,11 @@ void nevet(std::string& ki, std::string_view nev) {
 }
 
 }  // namespace
+
+betoltesVege referenciaBetoltes(fajlrendszer& fs, std::string_view adat, szelesseg sz) {
+  return sz == szelesseg::bit32 ? betoltes<unsigned>(fs, adat)
+                                : betoltes<unsigned long long>(fs, adat);
+}
 
 std::string fa(const directory& d) {
   std::string ki;
@@ -94,20 +102,20 @@ std::string fa(const directory& d) {
   return ki;
 }
 
-std::string nyomkovetes(const directory& d) {
+std::string nyomkovetes(const directory& d, szelesseg meretek) {
   struct szint {
     const directory* d;
     directory::tartalom::iterator kov;
-    std::uint32_t osszeg;
+    std::uint64_t osszeg;
   };
   std::string ki;
   std::vector<szint> verem{{&d, d.tartalma().begin(), 0}};
   while (!verem.empty()) {
     szint& sz = verem.back();
     if (sz.kov == directory::tartalom::iterator()) {
-      const std::uint32_t osszeg = sz.osszeg;
+      const std::uint64_t osszeg = sz.osszeg;
       ki += "\n*****TESZT: " + std::string(sz.d->nev()) +
-            " konyvtar total merete=" + std::to_string(osszeg) + "\n";
+            " konyvtar total merete=" + std::to_string(osszeg & legnagyobbMeret(meretek)) + "\n";
       verem.pop_back();
       if (!verem.empty()) verem.back().osszeg += osszeg;
       continue;
@@ -117,7 +125,7 @@ std::string nyomkovetes(const directory& d) {
       const auto& alkonyvtar = static_cast<const directory&>(b);
       verem.push_back({&alkonyvtar, alkonyvtar.tartalma().begin(), 0});
     } else {
-      sz.osszeg += static_cast<std::uint32_t>(static_cast<const file&>(b).meret());
+      sz.osszeg += static_cast<const file&>(b).meret();
     }
   }
   return ki;

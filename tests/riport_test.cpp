@@ -8,6 +8,7 @@
 #include "betolto.h"
 #include "class.h"
 #include "ideiglenes.h"
+#include "jelentes.h"
 #include "referencia.h"
 
 namespace {
@@ -18,9 +19,10 @@ struct eset {
   std::string leiras;
   std::string listazas;     // listazAkt()
   std::string statisztika;  // getAktSize()
-  std::int32_t aktMeret;
+  std::int64_t aktMeret;
   std::string nyomkovetes;  // getTotalSize()
-  std::int32_t teljesMeret;
+  std::int64_t teljesMeret;
+  szelesseg sz = szelesseg::bit32;  // how wide sizes are read and shown
 };
 
 const eset esetek[] = {
@@ -35,14 +37,31 @@ const eset esetek[] = {
     {"", "Directory neve: \\\nTartalma:\n",
      "Konyvtar neve:\\\nAlkonyvtarak szama: 0\nFajlok szama: 0 osszmeretuk: 0\n", 0,
      "\n*****TESZT: \\ konyvtar total merete=0\n", 0},
-    // Signed where the report is signed, unsigned in the trace line.
+    // Signed where the report is signed, unsigned in the trace line; the sizes are kept whole.
     {"F big 2147483653", "Directory neve: \\\nTartalma:\nF big\t-2147483643\n",
      "Konyvtar neve:\\\nAlkonyvtarak szama: 0\nFajlok szama: 1 osszmeretuk: -2147483643\n",
-     -2147483643, "\n*****TESZT: \\ konyvtar total merete=2147483653\n", -2147483643},
-    // Sums wrap modulo 2^32.
+     2147483653, "\n*****TESZT: \\ konyvtar total merete=2147483653\n", 2147483653},
+    // Sums are shown modulo 2^32.
     {"F a 4294967295 F b 2 F c -1", "Directory neve: \\\nTartalma:\nF a\t-1\nF b\t2\nF c\t-1\n",
-     "Konyvtar neve:\\\nAlkonyvtarak szama: 0\nFajlok szama: 3 osszmeretuk: 0\n", 0,
-     "\n*****TESZT: \\ konyvtar total merete=0\n", 0},
+     "Konyvtar neve:\\\nAlkonyvtarak szama: 0\nFajlok szama: 3 osszmeretuk: 0\n", 8589934592,
+     "\n*****TESZT: \\ konyvtar total merete=0\n", 8589934592},
+    // Read and shown 64 bits wide: whole, signed and unsigned where the 32-bit report shows them,
+    // and past 2^63 read as signed as the 32-bit report reads past 2^31.
+    {"F a 5000000000 F b 6000000000",
+     "Directory neve: \\\nTartalma:\nF a\t5000000000\nF b\t6000000000\n",
+     "Konyvtar neve:\\\nAlkonyvtarak szama: 0\nFajlok szama: 2 osszmeretuk: 11000000000\n",
+     11000000000, "\n*****TESZT: \\ konyvtar total merete=11000000000\n", 11000000000,
+     szelesseg::bit64},
+    {"F x -5", "Directory neve: \\\nTartalma:\nF x\t-5\n",
+     "Konyvtar neve:\\\nAlkonyvtarak szama: 0\nFajlok szama: 1 osszmeretuk: -5\n", -5,
+     "\n*****TESZT: \\ konyvtar total merete=18446744073709551611\n", -5, szelesseg::bit64},
+    {"F a 9223372036854775808 D d # d F b 1 F c 4294967296",
+     "Directory neve: \\\nTartalma:\nF a\t-9223372036854775808\nD d\n",
+     "Konyvtar neve:\\\nAlkonyvtarak szama: 1\nFajlok szama: 1 osszmeretuk: -9223372036854775808\n",
+     INT64_MIN,
+     "\n*****TESZT: d konyvtar total merete=4294967297\n"
+     "\n*****TESZT: \\ konyvtar total merete=9223372041149743105\n",
+     -9223372032559808511, szelesseg::bit64},
     // A directory's direct size leaves out what its subdirectories hold; its total does not.
     {"D a D b # a F x 7 # b D c # c F y 8", "Directory neve: \\\nTartalma:\nD a\nD b\n",
      "Konyvtar neve:\\\nAlkonyvtarak szama: 2\nFajlok szama: 0 osszmeretuk: 0\n", 0,
@@ -58,8 +77,9 @@ TEST(Riport, Tablazat) {
   for (const eset& e : esetek) {
     SCOPED_TRACE(e.leiras);
     kimenet ki;
+    ki.meretek(e.sz);
     fajlrendszer fs(ki);
-    betolt(fs, e.leiras);
+    betolt(fs, e.leiras, {}, e.sz);
     auto ujabban = [&ki, eddig = std::size_t{0}]() mutable {
       const std::string_view uj = ki.tartalom().substr(eddig);
       eddig = ki.tartalom().size();
@@ -71,6 +91,49 @@ TEST(Riport, Tablazat) {
     EXPECT_EQ(ujabban(), e.statisztika);
     EXPECT_EQ(fs.getTotalSize(), e.teljesMeret);
     EXPECT_EQ(ujabban(), e.nyomkovetes);
+  }
+}
+
+// Shown 32 bits wide, the root's direct size and the tree's total each say on standard error when
+// the number shown is not their value, and only then: on both sides of 2^31 and 2^32, and where
+// only a directory's total within the tree wraps. Shown 64 bits wide, nothing is said.
+TEST(Riport, HaAMeretNemLatszik) {
+  const auto sor = [](std::string_view mi, std::string_view v, bool negativ) {
+    return "fajlrendszer: " + std::string(mi) + " " + std::string(v) + " bytes; sizes of " +
+           (negativ ? "2147483648 and more are shown negative"
+                    : "4294967296 and more are shown modulo 2^32") +
+           " (--wide shows them whole)\n";
+  };
+  const auto mindketto = [&](std::string_view v, bool negativ) {
+    return sor("the root's files hold", v, negativ) + sor("the tree holds", v, negativ);
+  };
+  const struct {
+    std::string leiras;
+    std::string hibak;
+  } figyelmeztetesek[] = {
+      {"F a 2147483647", ""},
+      {"F a 2147483647 D d # d F b 1", sor("the tree holds", "2147483648", true)},
+      {"F a 2147483648", mindketto("2147483648", true)},
+      {"F a 4294967295", mindketto("4294967295", true)},
+      {"F a -1", mindketto("4294967295", true)},
+      {"F a 4294967295 F b 1", mindketto("4294967296", false)},
+      {"F a 4294967295 F b 4294967295 F c 2", mindketto("8589934592", false)},
+      {"D d # d F a 4000000000 F b 300000000", sor("the tree holds", "4300000000", false)},
+      {"D d D e # d F a 3000000000 F b 3000000000 # e F c 7",
+       sor("the tree holds", "6000000007", false)},
+      {"F a 2000000000 D d # d F b 2000000000 F c 300000000",
+       sor("the tree holds", "4300000000", false)},
+  };
+  for (const auto& e : figyelmeztetesek) {
+    SCOPED_TRACE(e.leiras);
+    for (const szelesseg sz : {szelesseg::bit32, szelesseg::bit64}) {
+      kimenet ki;
+      ki.meretek(sz);
+      fajlrendszer fs(ki);
+      betolt(fs, e.leiras, {}, sz);
+      jelentes(fs, ki);
+      EXPECT_EQ(ki.hibak(), sz == szelesseg::bit32 ? e.hibak : "");
+    }
   }
 }
 
@@ -141,6 +204,9 @@ TEST(Riport, BejarasAReferenciaSzerint) {
   std::mt19937 gen(20261216);
   for (const unsigned lancban : {0u, 50u, 90u, 99u}) {
     SCOPED_TRACE(lancban);
+    // Half the trees have sizes of up to 2^40, read and shown 64 bits wide.
+    const szelesseg sz = lancban == 50 || lancban == 99 ? szelesseg::bit64 : szelesseg::bit32;
+    const unsigned eltolas = sz == szelesseg::bit32 ? 0 : 8;
     // Each entry joins the newest directory `lancban` times in a hundred, else any directory.
     std::vector<std::vector<int>> tartalom(1);
     std::vector<std::string> sorok(1);
@@ -151,7 +217,9 @@ TEST(Riport, BejarasAReferenciaSzerint) {
       const bool konyvtar = gen() % 3 == 0;
       const std::string nev(gen() % 200 == 0 ? 130 + gen() % 40 : 1 + gen() % 20,
                             static_cast<char>('a' + gen() % 26));
-      sorok.push_back(konyvtar ? "D " + nev : "F " + nev + " " + std::to_string(gen()));
+      sorok.push_back(konyvtar
+                          ? "D " + nev
+                          : "F " + nev + " " + std::to_string(std::uint64_t{gen()} << eltolas));
       tartalom[static_cast<std::size_t>(szulo)].push_back(i);
       tartalom.emplace_back();
       if (konyvtar) konyvtarak.push_back(i);
@@ -168,10 +236,11 @@ TEST(Riport, BejarasAReferenciaSzerint) {
       }
     }
     kimenet ki;
+    ki.meretek(sz);
     fajlrendszer fs(ki);
-    ASSERT_EQ(betolt(fs, leiras).hogyan, betoltesVege::teljes);
+    ASSERT_EQ(betolt(fs, leiras, {}, sz).hogyan, betoltesVege::teljes);
     fs.getTotalSize();
-    EXPECT_TRUE(ki.tartalom() == nyomkovetes(fs.fo()));
+    EXPECT_TRUE(ki.tartalom() == nyomkovetes(fs.fo(), sz));
   }
 }
 
