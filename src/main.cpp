@@ -27,7 +27,7 @@ namespace {
 
 constexpr std::string_view hasznalat =
     "Usage: fajlrendszer [OPTION]... [FILE]\n"
-    "  or:  fajlrendszer --describe DIR [-x] [-q] [-w] [--exclude=PATTERN]... [--hard-links-once]\n"
+    "  or:  fajlrendszer --describe DIR [-xqw] [--exclude=PATTERN]... [--hard-links-once]\n"
     "Load the directory tree that FILE describes and report on it: the root's listing and\n"
     "statistics, the total size of every directory and the size of the whole tree.\n"
     "Without FILE, ask for its name on standard input; with FILE -, read the description\n"
