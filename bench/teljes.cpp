@@ -54,7 +54,9 @@ struct meres {
   std::uint64_t osszeg;
 };
 
-// Runs `argv` with `be` on standard input, reading and summing its standard output.
+// Runs `argv` with `be` on standard input, reading and summing its standard output. What it says
+// on standard error (such as that a total is shown modulo 2^32) is not kept; a status other than
+// 0 ends the benchmark.
 meres futtat(std::vector<std::string> argv, const std::string& be) {
   int bePipe[2], kiPipe[2];
   if (pipe2(bePipe, O_CLOEXEC) != 0 || pipe2(kiPipe, O_CLOEXEC) != 0) std::exit(2);
@@ -62,6 +64,7 @@ meres futtat(std::vector<std::string> argv, const std::string& be) {
   posix_spawn_file_actions_init(&m);
   posix_spawn_file_actions_adddup2(&m, bePipe[0], 0);
   posix_spawn_file_actions_adddup2(&m, kiPipe[1], 1);
+  posix_spawn_file_actions_addopen(&m, 2, "/dev/null", O_WRONLY, 0);
   std::vector<char*> args;
   for (std::string& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
@@ -89,6 +92,10 @@ meres futtat(std::vector<std::string> argv, const std::string& be) {
   int st;
   rusage ru;
   wait4(pid, &st, 0, &ru);
+  if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) {
+    std::fprintf(stderr, "%s ended with status %d\n", args[0], st);
+    std::exit(2);
+  }
   const double mp =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - kezdet).count();
   return {mp, ru.ru_maxrss, osszeg};
