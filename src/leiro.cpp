@@ -307,6 +307,7 @@ int leir(const std::string& utvonal, const leirasModja& mod, kimenet& ki) {
   auto gyoker = std::make_shared<mappa>();
   gyoker->fd = gyokerFd;
   const std::size_t leirok = rendszer::nyithatoLeirok();
+  rendszer::leirokatElore(gyokerFd, leirok);
   const unsigned szalak = szalakSzama(leirok);
   // Descriptors for the walk: all but the standard streams, the root, one for each thread while it
   // opens a directory name by name, and a few to spare. At most half of them are kept by

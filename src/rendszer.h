@@ -83,6 +83,11 @@ unsigned processzorok();
 // the system allows and up to 65536, where it is lower: a walk that keeps directories open is
 // faster with more.
 std::size_t nyithatoLeirok();
+// Makes the process's table of descriptors room for `n` of them, duplicating `fd` to the last place
+// and closing it again. To be called before threads start: with several threads, each time the
+// system grows the table it waits for every processor to pass a quiescent point, which under a
+// hypervisor took 20 to 35 ms, while every open in the process waits for it.
+void leirokatElore(int fd, std::size_t n);
 
 // Whether `hiba` says that no more descriptors could be opened.
 bool elfogytakALeirok(int hiba);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -150,6 +151,13 @@ std::size_t nyithatoLeirok() {
     if (::setrlimit(RLIMIT_NOFILE, &uj) == 0) k = uj;
   }
   return static_cast<std::size_t>(k.rlim_cur == RLIM_INFINITY ? eleg : std::min(eleg, k.rlim_cur));
+}
+
+void leirokatElore(int fd, std::size_t n) {
+  if (n == 0 || n > static_cast<std::size_t>(INT_MAX)) return;
+  // A place that is taken, or beyond the limit, leaves the table as it is; that is only slower.
+  const int utolso = ::fcntl(fd, F_DUPFD_CLOEXEC, static_cast<int>(n - 1));
+  if (utolso >= 0) ::close(utolso);
 }
 
 bool elfogytakALeirok(int hiba) { return hiba == EMFILE || hiba == ENFILE; }

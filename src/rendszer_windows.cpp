@@ -134,6 +134,8 @@ unsigned processzorok() { return std::max(1u, std::thread::hardware_concurrency(
 // Directories are named by their paths here, and hold no descriptor of the C runtime.
 std::size_t nyithatoLeirok() { return 65536; }
 
+void leirokatElore(int, std::size_t) {}
+
 bool elfogytakALeirok(int hiba) { return hiba == EMFILE || hiba == ENFILE; }
 
 // Windows has one volume a drive; mount points within it are not told apart here.
