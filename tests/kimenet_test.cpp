@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,72 +68,53 @@ TEST(Kimenet, IrasiHiba) {
   rendszer::bezar(csakOlvashato);
 }
 
-// Numbers in the output: every power of ten and its neighbours, the ends of both ranges, and a
-// million values of every magnitude, against the standard library; nothing is written past the room
-// the callers keep.
-TEST(Kimenet, Szamok) {
-  std::vector<std::uint32_t> ertekek = {0, UINT32_MAX, INT32_MAX, 1u << 31};
-  for (std::uint64_t t = 1; t <= UINT32_MAX; t *= 10) {
-    for (const std::uint64_t e : {t - 1, t, t + 1})
-      ertekek.push_back(static_cast<std::uint32_t>(e));
+// Numbers in the output, 32 and 64 bits wide: every power of ten and its neighbours, the ends of
+// both ranges, 2^32 where the wide ones change their way, and a million values of every magnitude,
+// against the standard library; nothing is written past the room the callers keep.
+template <typename U, typename S>
+void szamok(char* (*elojelNelkul)(char*, U), char* (*elojeles)(char*, S), std::size_t hely,
+            std::size_t elojelesHely) {
+  constexpr U legnagyobb = std::numeric_limits<U>::max();
+  std::vector<U> ertekek = {0,
+                            legnagyobb,
+                            legnagyobb / 2,
+                            legnagyobb / 2 + 1,
+                            static_cast<U>(UINT32_MAX),
+                            static_cast<U>(std::uint64_t{UINT32_MAX} + 1)};
+  for (U t = 1;; t *= 10) {
+    for (const U e : {static_cast<U>(t - 1), t, static_cast<U>(t + 1)}) ertekek.push_back(e);
+    if (t > legnagyobb / 10) break;
   }
   std::uint64_t x = 88172645463325252;
   for (int i = 0; i < 1'000'000; ++i) {
     x ^= x << 13;
     x ^= x >> 7;
     x ^= x << 17;
-    ertekek.push_back(static_cast<std::uint32_t>(x) >> (x >> 59));
+    ertekek.push_back(static_cast<U>(static_cast<U>(x) >> (x % (8 * sizeof(U)))));
   }
-  for (const std::uint32_t u : ertekek) {
-    char vart[16], kapott[16];
-    std::memset(kapott, '#', sizeof kapott);
-    const std::string_view v(
-        vart, static_cast<std::size_t>(std::to_chars(vart, vart + 16, u).ptr - vart));
-    char* vege = kimenet::elojelNelkul(kapott, u);
-    ASSERT_EQ(std::string_view(kapott, static_cast<std::size_t>(vege - kapott)), v) << u;
-    ASSERT_EQ(kapott[10], '#') << u;
-    const auto n = static_cast<std::int32_t>(u);
-    std::memset(kapott, '#', sizeof kapott);
-    const std::string_view w(
-        vart, static_cast<std::size_t>(std::to_chars(vart, vart + 16, n).ptr - vart));
-    vege = kimenet::elojeles(kapott, n);
-    ASSERT_EQ(std::string_view(kapott, static_cast<std::size_t>(vege - kapott)), w) << n;
-    ASSERT_EQ(kapott[11], '#') << n;
-  }
-}
-
-// The same for 64-bit numbers, which sizes shown whole use: every power of ten and its neighbours
-// up to the ends of both ranges, and a million values of every magnitude.
-TEST(Kimenet, Szamok64) {
-  std::vector<std::uint64_t> ertekek = {
-      0, UINT64_MAX, INT64_MAX, std::uint64_t{1} << 63, UINT32_MAX, std::uint64_t{UINT32_MAX} + 1};
-  for (std::uint64_t t = 1;; t *= 10) {
-    for (const std::uint64_t e : {t - 1, t, t + 1}) ertekek.push_back(e);
-    if (t > UINT64_MAX / 10) break;
-  }
-  std::uint64_t x = 88172645463325252;
-  for (int i = 0; i < 1'000'000; ++i) {
-    x ^= x << 13;
-    x ^= x >> 7;
-    x ^= x << 17;
-    ertekek.push_back(x >> (x % 64));
-  }
-  for (const std::uint64_t u : ertekek) {
+  for (const U u : ertekek) {
     char vart[32], kapott[32];
     std::memset(kapott, '#', sizeof kapott);
     const std::string_view v(
         vart, static_cast<std::size_t>(std::to_chars(vart, vart + 32, u).ptr - vart));
-    char* vege = kimenet::elojelNelkul64(kapott, u);
+    char* vege = elojelNelkul(kapott, u);
     ASSERT_EQ(std::string_view(kapott, static_cast<std::size_t>(vege - kapott)), v) << u;
-    ASSERT_EQ(kapott[kimenet::meretHossz], '#') << u;
-    const auto n = static_cast<std::int64_t>(u);
+    ASSERT_EQ(kapott[hely], '#') << u;
+    const auto n = static_cast<S>(u);
     std::memset(kapott, '#', sizeof kapott);
     const std::string_view w(
         vart, static_cast<std::size_t>(std::to_chars(vart, vart + 32, n).ptr - vart));
-    vege = kimenet::elojeles64(kapott, n);
+    vege = elojeles(kapott, n);
     ASSERT_EQ(std::string_view(kapott, static_cast<std::size_t>(vege - kapott)), w) << n;
-    ASSERT_EQ(kapott[kimenet::meretHossz], '#') << n;
+    ASSERT_EQ(kapott[elojelesHely], '#') << n;
   }
+}
+
+TEST(Kimenet, Szamok) {
+  szamok<std::uint32_t, std::int32_t>(kimenet::elojelNelkul, kimenet::elojeles, 10,
+                                      kimenet::szamHossz);
+  szamok<std::uint64_t, std::int64_t>(kimenet::elojelNelkul64, kimenet::elojeles64,
+                                      kimenet::meretHossz, kimenet::meretHossz);
 }
 
 }  // namespace
