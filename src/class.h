@@ -136,7 +136,7 @@ class bejegyzes {
 
   std::uint8_t _rovidNev : 7;  // the name's length, or `hosszuNev` for the long form
   std::uint8_t _konyvtar : 1;
-  // The name's first bytes, or a long name's length: the rest of the object, which no kind may
+  // The name's first bytes, or the long form's word: the rest of the object, which no kind may
   // take for fields of its own.
   char _nevEleje[sizeof(void*) - 1];
 };
@@ -275,11 +275,11 @@ class fajlrendszer {
   fajlrendszer& operator=(const fajlrendszer&) = delete;
 
   // Loads the description in the file named `fname`, once, its sizes read `sz` wide; defined with
-  // the loader. When the file
-  // cannot be opened or read, writes "Problema van <fname> fajllal" and ends the process with
-  // status 1; when memory runs out, says so on standard error and ends it with status 1. A load
-  // that stops early on a malformed record keeps what it read and says where it stopped on
-  // standard error. A second call says that the file system is loaded already, and reads nothing.
+  // the loader. When the file cannot be opened or read, writes "Problema van <fname> fajllal" and
+  // ends the process with status 1; when memory runs out, says so on standard error and ends it
+  // with status 1. A load that stops early on a malformed record keeps what it read and says where
+  // it stopped on standard error. A second call says that the file system is loaded already, and
+  // reads nothing.
   void feltolt(const std::string& fname, honnan h = honnan::fajlbol,
                szelesseg sz = szelesseg::bit32);
 
