@@ -50,14 +50,14 @@ void munkasok::var(Kesz kesz, bool ebren) {
     pihen();
   }
   std::unique_lock zar(_zar);
-  _alszanak.fetch_add(1);
   _valtozas.wait(zar, kesz);
-  _alszanak.fetch_sub(1);
 }
 
 void munkasok::ebreszt() {
-  if (_alszanak.load() == 0) return;
-  // Taking the lock orders the change before a sleeper's check of it.
+  // Taking the lock orders the change before a sleeper's check of it, which it makes under the
+  // lock. Skipping this where no thread was counted asleep relied on every atomic being
+  // sequentially consistent with every other, and under qemu's arm64 emulation a wakeup was lost
+  // once in about fifteen loads.
   { const std::lock_guard zar(_zar); }
   _valtozas.notify_all();
 }

@@ -47,7 +47,6 @@ class munkasok {
   std::vector<std::thread> _szalak;
   std::mutex _zar;
   std::condition_variable _valtozas;
-  std::atomic<unsigned> _alszanak = 0;  // threads asleep, or about to be, in `var`
   const feladat* _f = nullptr;
   std::size_t _db = 0;
   std::atomic<std::uint64_t> _kor = 0;  // the phase that the threads are to run
