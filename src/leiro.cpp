@@ -3,9 +3,10 @@
 // The walk goes a batch of pending directories at a time, in the order their `D` records were
 // written. Worker threads list the batch's directories side by side, each taking the next one not
 // yet taken: opening it, reading its entries, looking at each, sorting them; a large directory's
-// entries are looked at by every thread, in a phase of their own. After the join the
-// calling thread writes the batch's sections in order and queues their subdirectories. Most of a
-// walk is the system's work on those entries, and that is what runs on every core.
+// entries are looked at by every thread, in a phase of their own. In the same phase as the listing,
+// one thread writes the sections of the batch listed before, in order, and queues their
+// subdirectories, behind those of the batch being listed. Most of a walk is the system's work on
+// those entries, and that is what runs on every core.
 //
 // A directory is opened by its name from its parent's descriptor, which the parent keeps from its
 // own listing until the last of its subdirectories has been listed: one open per directory, and no
@@ -326,48 +327,17 @@ int leir(const std::string& utvonal, const leirasModja& mod, kimenet& ki) {
   std::deque<munka> varo;
   varo.emplace_back(gyoker, std::string());
   bool elso = true;  // the root's entries come first, with no record before them
-  std::vector<munka> adag;
-  std::vector<resz> reszek;  // the large directories' entries in shares
-  std::vector<munka*> nagyok;
-  while (!varo.empty() && ki.rendben()) {
-    adag.clear();
-    const std::size_t adagban =
-        std::clamp<std::size_t>(keret > tartott.size() ? keret - tartott.size() : 0, 1, adagMeret);
-    while (!varo.empty() && adag.size() < adagban) {
-      adag.push_back(std::move(varo.front()));
-      varo.pop_front();
-    }
-    dolgozok.futtat(adag.size(), [&](std::size_t i, unsigned) {
-      if (adag[i].m != nullptr) lista.listaz(adag[i]);
-    });
-    reszek.clear();
-    nagyok.clear();
-    for (munka& w : adag) {
-      if (!w.nagy) continue;
-      nagyok.push_back(&w);
-      for (std::size_t tol = 0; tol < w.elemek.size(); tol += listazo::nagyKonyvtar / 4) {
-        reszek.push_back({&w, tol, std::min(w.elemek.size(), tol + listazo::nagyKonyvtar / 4)});
-      }
-    }
-    dolgozok.futtat(reszek.size(), [&](std::size_t i, unsigned) { listazo::nez(reszek[i]); });
-    dolgozok.futtat(nagyok.size(), [&](std::size_t i, unsigned) { lista.befejez(*nagyok[i]); });
-    for (munka& w : adag) {
-      if (!w.ujra) continue;
-      // The system has no descriptor to give: every one kept is given back, also those of this
-      // batch, and their directories' subdirectories are opened from further up.
-      tartott.mindetElenged();
-      for (munka& v : adag) {
-        if (v.fd >= 0) rendszer::konyvtaratBezar(std::exchange(v.fd, -1));
-      }
-      w = munka{std::move(w.m), std::move(w.irtNev)};
-      lista.listaz(w);
-      if (w.nagy) {
-        listazo::nez({&w, 0, w.elemek.size()});
-        lista.befejez(w);
-      }
-    }
-
-    for (munka& w : adag) {
+  // What writing a batch does to the descriptors kept, in order: `fd` kept by `m`, or, for -1, the
+  // descriptor of `m` given back. Done after the phase, since the batch being listed meanwhile
+  // may open its directories from those.
+  struct teendo {
+    mappa* m;
+    int fd;
+  };
+  std::vector<teendo> teendok;
+  // Writes the sections of `kesz`, a batch listed, and queues their subdirectories.
+  const auto kiir = [&](std::vector<munka>& kesz) {
+    for (munka& w : kesz) {
       if (!elso) {
         ki.ir("# ");
         ki.nev(w.irtNev);
@@ -396,14 +366,72 @@ int leir(const std::string& utvonal, const leirasModja& mod, kimenet& ki) {
         }
         varo.push_back(std::move(f));
       }
-      if (w.fd >= 0) tartott.tart(*akt, w.fd);
+      if (w.fd >= 0) teendok.push_back({akt, std::exchange(w.fd, -1)});
       // Its parent no longer waits for it.
       if (mappa* const szulo = akt->szulo.get(); szulo != nullptr && --szulo->varoGyerekek == 0) {
-        tartott.elenged(*szulo);
+        teendok.push_back({szulo, -1});
       }
       w.elemek = {};
     }
     ki.bejarasHaladas(konyvtarak, bejegyzesek);
+  };
+  std::vector<munka> adag, irando;  // the batch to list, and the one listed before it
+  std::vector<resz> reszek;         // the large directories' entries in shares
+  std::vector<munka*> nagyok;
+  while ((!varo.empty() || !irando.empty()) && ki.rendben()) {
+    adag.clear();
+    // The batch listed before keeps its descriptors until it is written.
+    const std::size_t nyitva = static_cast<std::size_t>(
+        std::count_if(irando.begin(), irando.end(), [](const munka& w) { return w.fd >= 0; }));
+    const std::size_t foglalva = tartott.size() + nyitva;
+    const std::size_t adagban =
+        std::clamp<std::size_t>(keret > foglalva ? keret - foglalva : 0, 1, adagMeret);
+    while (!varo.empty() && adag.size() < adagban) {
+      adag.push_back(std::move(varo.front()));
+      varo.pop_front();
+    }
+    // Item 0 writes the batch before, where there is one; the others list this batch.
+    const std::size_t iras = irando.empty() ? 0 : 1;
+    dolgozok.futtat(iras + adag.size(), [&](std::size_t i, unsigned) {
+      if (i < iras) return kiir(irando);
+      if (adag[i - iras].m != nullptr) lista.listaz(adag[i - iras]);
+    });
+    for (const teendo& t : teendok) {
+      if (t.fd >= 0) {
+        tartott.tart(*t.m, t.fd);
+      } else {
+        tartott.elenged(*t.m);
+      }
+    }
+    teendok.clear();
+    irando.clear();
+    reszek.clear();
+    nagyok.clear();
+    for (munka& w : adag) {
+      if (!w.nagy) continue;
+      nagyok.push_back(&w);
+      for (std::size_t tol = 0; tol < w.elemek.size(); tol += listazo::nagyKonyvtar / 4) {
+        reszek.push_back({&w, tol, std::min(w.elemek.size(), tol + listazo::nagyKonyvtar / 4)});
+      }
+    }
+    dolgozok.futtat(reszek.size(), [&](std::size_t i, unsigned) { listazo::nez(reszek[i]); });
+    dolgozok.futtat(nagyok.size(), [&](std::size_t i, unsigned) { lista.befejez(*nagyok[i]); });
+    for (munka& w : adag) {
+      if (!w.ujra) continue;
+      // The system has no descriptor to give: every one kept is given back, also those of this
+      // batch, and their directories' subdirectories are opened from further up.
+      tartott.mindetElenged();
+      for (munka& v : adag) {
+        if (v.fd >= 0) rendszer::konyvtaratBezar(std::exchange(v.fd, -1));
+      }
+      w = munka{std::move(w.m), std::move(w.irtNev)};
+      lista.listaz(w);
+      if (w.nagy) {
+        listazo::nez({&w, 0, w.elemek.size()});
+        lista.befejez(w);
+      }
+    }
+    std::swap(adag, irando);
   }
   return iro.allapot();
 }
