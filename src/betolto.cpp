@@ -490,7 +490,7 @@ void elfogyottAMemoria(kimenet& ki) {
   ki.kilep(1);
 }
 
-void fajlrendszer::feltolt(const std::string& fname, honnan h, szelesseg sz) {
+void fajlrendszer::feltolt(const std::string& fname, honnan h) {
   // A second load opens nothing.
   if (!_ures) {
     _ki.hiba("A falrendszer mar fel van toltve, nem irhato felul!\n");
@@ -514,7 +514,7 @@ void fajlrendszer::feltolt(const std::string& fname, honnan h, szelesseg sz) {
   betoltesVege eredmeny{betoltesVege::olvasasiHiba};
   if (fd >= 0) {
     _ki.haladasIndul(rendszer::fajlMerete(fd));
-    eredmeny = betolt(*this, bemenet(fd), felosztas{}, sz, &_ki);
+    eredmeny = betolt(*this, bemenet(fd), felosztas{}, _ki.meretek(), &_ki);
     if (h == honnan::fajlbol) rendszer::bezar(fd);
   }
   switch (eredmeny.hogyan) {

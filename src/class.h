@@ -34,7 +34,6 @@
 #include "bitek.h"
 #include "elrendezes.h"
 #include "kimenet.h"
-#include "szelesseg.h"
 
 // A name in storage that may be read `bitek::rovidNev` bytes from its start, also past its end, so
 // that it is copied into its entry in one move.
@@ -274,14 +273,13 @@ class fajlrendszer {
   fajlrendszer(const fajlrendszer&) = delete;
   fajlrendszer& operator=(const fajlrendszer&) = delete;
 
-  // Loads the description in the file named `fname`, once, its sizes read `sz` wide; defined with
-  // the loader. When the file cannot be opened or read, writes "Problema van <fname> fajllal" and
-  // ends the process with status 1; when memory runs out, says so on standard error and ends it
-  // with status 1. A load that stops early on a malformed record keeps what it read and says where
-  // it stopped on standard error. A second call says that the file system is loaded already, and
-  // reads nothing.
-  void feltolt(const std::string& fname, honnan h = honnan::fajlbol,
-               szelesseg sz = szelesseg::bit32);
+  // Loads the description in the file named `fname`, once, its sizes read as wide as the output
+  // shows them; defined with the loader. When the file cannot be opened or read, writes "Problema
+  // van <fname> fajllal" and ends the process with status 1; when memory runs out, says so on
+  // standard error and ends it with status 1. A load that stops early on a malformed record keeps
+  // what it read and says where it stopped on standard error. A second call says that the file
+  // system is loaded already, and reads nothing.
+  void feltolt(const std::string& fname, honnan h = honnan::fajlbol);
 
   std::int64_t getTotalSize() const;
   std::int64_t getAktSize() const;

@@ -267,6 +267,7 @@ std::string valasz(kimenet& ki, std::string_view kerdes) {
 int main(int argc, char** argv) {
   kimenet ki(rendszer::szabvanyosKimenet, rendszer::terminal(rendszer::szabvanyosKimenet));
   const parancs p = ertelmez(argc, argv);
+  // Sizes are read, summed and shown as wide as the output shows them.
   ki.meretek(p.meretek);
   switch (p.mit) {
     case parancs::sugo:
@@ -303,10 +304,8 @@ int main(int argc, char** argv) {
       // The question is still written, so that the output is what answering it would give.
       ki.ir(kerdes);
     }
-    c.feltolt(nev,
-              p.mit == parancs::bemenet ? fajlrendszer::honnan::bemenetrol
-                                        : fajlrendszer::honnan::fajlbol,
-              p.meretek);
+    c.feltolt(nev, p.mit == parancs::bemenet ? fajlrendszer::honnan::bemenetrol
+                                             : fajlrendszer::honnan::fajlbol);
     jelentes(c, ki);
   } catch (const std::bad_alloc&) {
     elfogyottAMemoria(ki);

@@ -55,9 +55,7 @@ void munkasok::var(Kesz kesz, bool ebren) {
 
 void munkasok::ebreszt() {
   // Taking the lock orders the change before a sleeper's check of it, which it makes under the
-  // lock. Skipping this where no thread was counted asleep relied on every atomic being
-  // sequentially consistent with every other, and under qemu's arm64 emulation a wakeup was lost
-  // once in about fifteen loads.
+  // lock: always, since a count of sleepers read outside the lock may miss one about to sleep.
   { const std::lock_guard zar(_zar); }
   _valtozas.notify_all();
 }
