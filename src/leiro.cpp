@@ -1,12 +1,13 @@
 // The describer; see leiro.h.
 //
-// The walk goes a batch of pending directories at a time, in the order their `D` records were
+// The walk goes a batch of pending directories at a time, in the order their `D` records are
 // written. Worker threads list the batch's directories side by side, each taking the next one not
-// yet taken: opening it, reading its entries, looking at each, sorting them; a large directory's
-// entries are looked at by every thread, in a phase of their own. In the same phase as the listing,
-// one thread writes the sections of the batch listed before, in order, and queues their
-// subdirectories, behind those of the batch being listed. Most of a walk is the system's work on
-// those entries, and that is what runs on every core.
+// yet taken: opening it, reading its entries, looking at each, sorting them, and making the
+// pending directories of its subdirectories; a large directory's entries are looked at by every
+// thread, in a phase of their own. After the batch, its subdirectories are queued in order, so
+// that the next batch may already hold them, and in the same phase as that next batch is listed,
+// one thread writes the sections of this one. Most of a walk is the system's work on those
+// entries, and that is what runs on every core.
 //
 // A directory is opened by its name from its parent's descriptor, which the parent keeps from its
 // own listing until the last of its subdirectories has been listed: one open per directory, and no
@@ -64,11 +65,20 @@ struct munka {
   std::vector<rendszer::konyvtarElem> elemek;
   std::vector<int> nezve;  // for each entry, what looking at it gave
   std::vector<std::string> eltuntek;
+  std::vector<munka> gyerekek;  // its subdirectories, in order, to be queued once it is listed
   int fd = -1;  // open while it is listed, and after, where subdirectories are to be opened from it
   int hiba = 0;
   bool ujra = false;  // no descriptor was to be had for it
   bool nagy = false;  // its entries are to be looked at by every thread
 };
+
+bool feher(char c) { return bitek::feher(static_cast<unsigned char>(c)); }
+
+// `nev` as the format can hold it: whitespace, which would end it, as '?'.
+std::string irhato(std::string nev) {
+  std::replace_if(nev.begin(), nev.end(), feher, '?');
+  return nev;
+}
 
 // A share of the entries of a large directory, to be looked at by one thread.
 struct resz {
@@ -80,10 +90,12 @@ struct resz {
 // listed.
 class listazo {
  public:
-  // A directory with more entries to look at than this has them looked at by every thread (a
-  // directory of 100,000 files: 0.106 s on one thread, 0.012 s on 15); a small one by the thread
-  // that read it, since the threads would contend for it in the system.
-  static constexpr std::size_t nagyKonyvtar = 4096;
+  // A directory with more entries to look at than this has them looked at by every thread, in
+  // shares of `reszMeret`, small enough that the shares of one such directory keep every thread
+  // busy. A small one is looked at by the thread that read it: shared, it would cost a phase of
+  // its own, and the threads would contend for it in the system.
+  static constexpr std::size_t nagyKonyvtar = 1024;
+  static constexpr std::size_t reszMeret = 128;
 
   listazo(const leirasModja& mod, std::uint64_t eszkoz, bool megosztva)
       : _mod(mod), _eszkoz(eszkoz), _megosztva(megosztva) {}
@@ -128,7 +140,8 @@ class listazo {
   }
 
   // Leaves out what vanished before it was looked at (any other failure ends the reading), sorts
-  // the entries, and keeps the descriptor open where subdirectories are to be opened from it.
+  // the entries, makes its subdirectories pending, and keeps the descriptor open where they are to
+  // be opened from it.
   void befejez(munka& w) const {
     std::size_t j = 0;
     for (std::size_t i = 0; i < w.elemek.size() && w.hiba == 0; ++i) {
@@ -145,12 +158,18 @@ class listazo {
     w.nezve = {};
     std::sort(w.elemek.begin(), w.elemek.end(),
               [](const auto& a, const auto& b) { return a.nev < b.nev; });
+    for (const rendszer::konyvtarElem& e : w.elemek) {
+      if (!e.konyvtar) continue;
+      munka& f = w.gyerekek.emplace_back(nullptr, irhato(e.nev));
+      if (olvasando(e)) {
+        f.m = std::make_shared<mappa>(mappa{w.m, e.nev});
+        ++w.m->varoGyerekek;
+      }
+    }
     // The root keeps its descriptor.
-    if (w.m->fd >= 0) {
+    if (w.m->fd >= 0 || w.m->varoGyerekek == 0) {
+      if (w.m->fd < 0) rendszer::konyvtaratBezar(w.fd);
       w.fd = -1;
-    } else if (std::none_of(w.elemek.begin(), w.elemek.end(),
-                            [this](const auto& e) { return olvasando(e); })) {
-      rendszer::konyvtaratBezar(std::exchange(w.fd, -1));
     }
   }
 
@@ -241,21 +260,23 @@ class rekordIro {
     _allapot = 1;
   }
 
-  // Writes the record of the entry `irt` of `hol`: its name made fit for the format, which it
-  // returns, and for a file its size. Takes the name by value, so that a file's is moved in.
-  std::string rekord(char tip, const mappa* hol, std::string irt, std::uint64_t meret = 0) {
+  // Writes the record of the entry `irt` of `hol`: its name made fit for the format, and for a
+  // file its size.
+  void rekord(char tip, const mappa* hol, const std::string& irt, std::uint64_t meret = 0) {
     // Said with the name as the system gives it.
     if (meret > UINT32_MAX && _ki.meretek() == szelesseg::bit32) {
       figyelmeztet(ut(hol, irt), "size " + std::to_string(meret) +
                                      " written modulo 2^32 (--wide writes it whole)");
     }
-    if (std::any_of(irt.begin(), irt.end(), feher)) {
-      figyelmeztet(ut(hol, irt), "name written with '?' for whitespace");
-      std::replace_if(irt.begin(), irt.end(), feher, '?');
-    }
+    const bool fehernel = std::any_of(irt.begin(), irt.end(), feher);
+    if (fehernel) figyelmeztet(ut(hol, irt), "name written with '?' for whitespace");
     const char eleje[2] = {tip, ' '};
     _ki.ir({eleje, 2});
-    _ki.nev(irt);
+    if (fehernel) {
+      _ki.nev(irhato(irt));
+    } else {
+      _ki.nev(irt);
+    }
     if (tip == 'F') {
       char* p = _ki.ujSor(1 + kimenet::meretHossz);
       *p++ = ' ';
@@ -263,7 +284,6 @@ class rekordIro {
     } else {
       _ki.sorvege();
     }
-    return irt;
   }
 
   int allapot() const { return _allapot; }
@@ -272,8 +292,6 @@ class rekordIro {
   void uzen(const std::string& ut, std::string_view mi) {
     _ki.hiba("fajlrendszer: " + idezes::uzenetbe(ut) + ": " + std::string(mi) + "\n");
   }
-
-  static bool feher(char c) { return bitek::feher(static_cast<unsigned char>(c)); }
 
   std::string _gyokerUt;
   bool _csendes;
@@ -313,7 +331,7 @@ int leir(const std::string& utvonal, const leirasModja& mod, kimenet& ki) {
   // Descriptors for the walk: all but the standard streams, the root, one for each thread while it
   // opens a directory name by name, and a few to spare. At most half of them are kept by
   // directories listed; the rest are for the batch being listed, whose directories with
-  // subdirectories stay open until the batch is written.
+  // subdirectories stay open until the batch's end.
   const std::size_t foglalt = 3 + 1 + szalak + 4;
   const std::size_t keret = leirok > foglalt ? leirok - foglalt : 0;
   tartok tartott(keret / 2);
@@ -324,18 +342,8 @@ int leir(const std::string& utvonal, const leirasModja& mod, kimenet& ki) {
   std::uint64_t konyvtarak = 0, bejegyzesek = 0;
   ki.haladasIndul(0);
 
-  std::deque<munka> varo;
-  varo.emplace_back(gyoker, std::string());
   bool elso = true;  // the root's entries come first, with no record before them
-  // What writing a batch does to the descriptors kept, in order: `fd` kept by `m`, or, for -1, the
-  // descriptor of `m` given back. Done after the phase, since the batch being listed meanwhile
-  // may open its directories from those.
-  struct teendo {
-    mappa* m;
-    int fd;
-  };
-  std::vector<teendo> teendok;
-  // Writes the sections of `kesz`, a batch listed, and queues their subdirectories.
+  // Writes the sections of `kesz`, a batch listed.
   const auto kiir = [&](std::vector<munka>& kesz) {
     for (munka& w : kesz) {
       if (!elso) {
@@ -345,73 +353,51 @@ int leir(const std::string& utvonal, const leirasModja& mod, kimenet& ki) {
       }
       elso = false;
       if (w.m == nullptr) continue;
-      mappa* const akt = w.m.get();
+      const mappa* const akt = w.m.get();
       ++konyvtarak;
       bejegyzesek += w.elemek.size();
       for (const std::string& nev : w.eltuntek) {
         iro.figyelmeztet(iro.ut(akt, nev), "vanished while it was read");
       }
       if (w.hiba != 0) iro.hibas(iro.ut(akt, {}), w.hiba);
-      for (rendszer::konyvtarElem& e : w.elemek) {
-        if (!e.konyvtar) {
-          const bool ismetelt =
-              mod.linkekEgyszer && e.linkek > 1 && !linkelt.insert({e.eszkoz, e.inode}).second;
-          iro.rekord('F', akt, std::move(e.nev), ismetelt ? 0 : e.meret);
-          continue;
-        }
-        munka f{nullptr, iro.rekord('D', akt, e.nev)};
-        if (lista.olvasando(e)) {
-          f.m = std::make_shared<mappa>(mappa{w.m, std::move(e.nev)});
-          ++akt->varoGyerekek;
-        }
-        varo.push_back(std::move(f));
+      for (const rendszer::konyvtarElem& e : w.elemek) {
+        const bool ismetelt = !e.konyvtar && mod.linkekEgyszer && e.linkek > 1 &&
+                              !linkelt.insert({e.eszkoz, e.inode}).second;
+        iro.rekord(e.konyvtar ? 'D' : 'F', akt, e.nev, ismetelt ? 0 : e.meret);
       }
-      if (w.fd >= 0) teendok.push_back({akt, std::exchange(w.fd, -1)});
-      // Its parent no longer waits for it.
-      if (mappa* const szulo = akt->szulo.get(); szulo != nullptr && --szulo->varoGyerekek == 0) {
-        teendok.push_back({szulo, -1});
-      }
-      w.elemek = {};
+      // Let go here, where it was written, rather than on the calling thread between batches.
+      w = munka{nullptr, {}};
     }
     ki.bejarasHaladas(konyvtarak, bejegyzesek);
   };
+  std::deque<munka> varo;
+  varo.emplace_back(gyoker, std::string());
   std::vector<munka> adag, irando;  // the batch to list, and the one listed before it
   std::vector<resz> reszek;         // the large directories' entries in shares
   std::vector<munka*> nagyok;
   while ((!varo.empty() || !irando.empty()) && ki.rendben()) {
     adag.clear();
-    // The batch listed before keeps its descriptors until it is written.
-    const std::size_t nyitva = static_cast<std::size_t>(
-        std::count_if(irando.begin(), irando.end(), [](const munka& w) { return w.fd >= 0; }));
-    const std::size_t foglalva = tartott.size() + nyitva;
     const std::size_t adagban =
-        std::clamp<std::size_t>(keret > foglalva ? keret - foglalva : 0, 1, adagMeret);
+        std::clamp<std::size_t>(keret > tartott.size() ? keret - tartott.size() : 0, 1, adagMeret);
     while (!varo.empty() && adag.size() < adagban) {
       adag.push_back(std::move(varo.front()));
       varo.pop_front();
     }
-    // Item 0 writes the batch before, where there is one; the others list this batch.
+    // Item 0 writes the batch before, where there is one, and closes the descriptors given back;
+    // the others list this batch.
     const std::size_t iras = irando.empty() ? 0 : 1;
     dolgozok.futtat(iras + adag.size(), [&](std::size_t i, unsigned) {
       if (i < iras) return kiir(irando);
       if (adag[i - iras].m != nullptr) lista.listaz(adag[i - iras]);
     });
-    for (const teendo& t : teendok) {
-      if (t.fd >= 0) {
-        tartott.tart(*t.m, t.fd);
-      } else {
-        tartott.elenged(*t.m);
-      }
-    }
-    teendok.clear();
     irando.clear();
     reszek.clear();
     nagyok.clear();
     for (munka& w : adag) {
       if (!w.nagy) continue;
       nagyok.push_back(&w);
-      for (std::size_t tol = 0; tol < w.elemek.size(); tol += listazo::nagyKonyvtar / 4) {
-        reszek.push_back({&w, tol, std::min(w.elemek.size(), tol + listazo::nagyKonyvtar / 4)});
+      for (std::size_t tol = 0; tol < w.elemek.size(); tol += listazo::reszMeret) {
+        reszek.push_back({&w, tol, std::min(w.elemek.size(), tol + listazo::reszMeret)});
       }
     }
     dolgozok.futtat(reszek.size(), [&](std::size_t i, unsigned) { listazo::nez(reszek[i]); });
@@ -430,6 +416,17 @@ int leir(const std::string& utvonal, const leirasModja& mod, kimenet& ki) {
         listazo::nez({&w, 0, w.elemek.size()});
         lista.befejez(w);
       }
+    }
+    // The batch's directories keep their descriptors for their subdirectories, which are queued,
+    // and give back those of their parents, which wait for no more of them.
+    for (munka& w : adag) {
+      if (w.m == nullptr) continue;
+      if (w.fd >= 0) tartott.tart(*w.m, std::exchange(w.fd, -1));
+      if (mappa* const szulo = w.m->szulo.get(); szulo != nullptr && --szulo->varoGyerekek == 0) {
+        tartott.elenged(*szulo);
+      }
+      for (munka& f : w.gyerekek) varo.push_back(std::move(f));
+      w.gyerekek = {};
     }
     std::swap(adag, irando);
   }

@@ -199,9 +199,11 @@ int konyvtaratOlvas(int fd, bool eszkozzel, std::vector<konyvtarElem>& elemek) {
   };
 #if defined(__linux__)
   // Read straight from `fd`, which stays open for opening the directory's entries: a directory
-  // stream would need a descriptor of its own.
+  // stream would need a descriptor of its own. One buffer for each thread, kept: one taken and
+  // given back for every directory costs the allocator more than the reading.
   constexpr std::size_t pufferMeret = 64 * 1024;
-  const std::unique_ptr<char[]> puffer(new char[pufferMeret]);
+  static thread_local std::unique_ptr<char[]> puffer;
+  if (puffer == nullptr) puffer.reset(new char[pufferMeret]);
   for (;;) {
     const ssize_t n = ::getdents64(fd, puffer.get(), pufferMeret);
     if (n < 0 && errno == EINTR) continue;
