@@ -383,8 +383,7 @@ int leir(const std::string& utvonal, const leirasModja& mod, kimenet& ki) {
       adag.push_back(std::move(varo.front()));
       varo.pop_front();
     }
-    // Item 0 writes the batch before, where there is one, and closes the descriptors given back;
-    // the others list this batch.
+    // Item 0 writes the batch before, where there is one; the others list this batch.
     const std::size_t iras = irando.empty() ? 0 : 1;
     dolgozok.futtat(iras + adag.size(), [&](std::size_t i, unsigned) {
       if (i < iras) return kiir(irando);
