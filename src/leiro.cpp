@@ -198,38 +198,53 @@ class listazo {
   const bool _megosztva;
 };
 
-// The directories listed that keep their descriptor, at most a fixed number of them.
+// The directories listed that keep their descriptor, at most a fixed number of them, and the
+// descriptors given back, which stay open until `bezar` closes them: the calling thread, closing
+// them one after another between batches, would hold up every thread.
 class tartok {
  public:
   explicit tartok(std::size_t legfeljebb) : _legfeljebb(legfeljebb) {}
+  ~tartok() { bezar(0, _bezarandok.size()); }
+  tartok(const tartok&) = delete;
+  tartok& operator=(const tartok&) = delete;
 
-  std::size_t size() const { return _mappak.size(); }
+  // Descriptors open for it.
+  std::size_t size() const { return _mappak.size() + _bezarandok.size(); }
 
-  // `m`, listed, keeps `fd` where there is room, or else closes it.
+  // `m`, listed, keeps `fd` where there is room, or else gives it back.
   void tart(mappa& m, int fd) {
     if (_mappak.size() < _legfeljebb) {
       m.fd = fd;
       _mappak.insert(&m);
     } else {
-      rendszer::konyvtaratBezar(fd);
+      _bezarandok.push_back(fd);
     }
   }
   void elenged(mappa& m) {
     if (_mappak.erase(&m) == 0) return;
-    rendszer::konyvtaratBezar(m.fd);
-    m.fd = -1;
+    _bezarandok.push_back(std::exchange(m.fd, -1));
   }
   void mindetElenged() {
-    for (mappa* m : _mappak) {
-      rendszer::konyvtaratBezar(m->fd);
-      m->fd = -1;
-    }
+    for (mappa* m : _mappak) _bezarandok.push_back(std::exchange(m->fd, -1));
     _mappak.clear();
+    bezar(0, _bezarandok.size());
+    lezart();
   }
+
+  // The descriptors given back, to be closed from `bezar(tol, ig)` on any thread, where the
+  // ranges do not overlap, and then forgotten by `lezart()`.
+  std::size_t bezarando() const { return _bezarandok.size(); }
+  void bezar(std::size_t tol, std::size_t ig) {
+    for (std::size_t i = tol; i < ig; ++i) {
+      if (_bezarandok[i] >= 0) rendszer::konyvtaratBezar(std::exchange(_bezarandok[i], -1));
+    }
+  }
+  void lezart() { _bezarandok.clear(); }
 
  private:
   const std::size_t _legfeljebb;
   std::unordered_set<mappa*> _mappak;
+  std::vector<int> _bezarandok;
 };
 
 class rekordIro {
@@ -303,6 +318,8 @@ class rekordIro {
 // entries are a small part of a large tree, and that those open at once leave descriptors to
 // spare.
 constexpr std::size_t adagMeret = 1024;
+// Descriptors closed by one thread at a time.
+constexpr std::size_t zarasMeret = 256;
 
 // The threads: one for each processor the process may run on, up to a number at which the
 // system's own locks, not the processors, set the pace; and fewer where descriptors are scarce, so
@@ -383,12 +400,20 @@ int leir(const std::string& utvonal, const leirasModja& mod, kimenet& ki) {
       adag.push_back(std::move(varo.front()));
       varo.pop_front();
     }
-    // Item 0 writes the batch before, where there is one; the others list this batch.
+    // Item 0 writes the batch before, where there is one; the next list this batch; the last close
+    // the descriptors given back, a share each, taken as the listing runs out.
     const std::size_t iras = irando.empty() ? 0 : 1;
-    dolgozok.futtat(iras + adag.size(), [&](std::size_t i, unsigned) {
+    const std::size_t zarasok = (tartott.bezarando() + zarasMeret - 1) / zarasMeret;
+    dolgozok.futtat(iras + adag.size() + zarasok, [&](std::size_t i, unsigned) {
       if (i < iras) return kiir(irando);
-      if (adag[i - iras].m != nullptr) lista.listaz(adag[i - iras]);
+      if (i < iras + adag.size()) {
+        if (adag[i - iras].m != nullptr) lista.listaz(adag[i - iras]);
+        return;
+      }
+      const std::size_t tol = (i - iras - adag.size()) * zarasMeret;
+      tartott.bezar(tol, std::min(tol + zarasMeret, tartott.bezarando()));
     });
+    tartott.lezart();
     irando.clear();
     reszek.clear();
     nagyok.clear();
