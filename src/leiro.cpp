@@ -418,10 +418,16 @@ int leir(const std::string& utvonal, const leirasModja& mod, kimenet& ki) {
     reszek.clear();
     nagyok.clear();
     for (munka& w : adag) {
-      if (!w.nagy) continue;
-      nagyok.push_back(&w);
-      for (std::size_t tol = 0; tol < w.elemek.size(); tol += listazo::reszMeret) {
-        reszek.push_back({&w, tol, std::min(w.elemek.size(), tol + listazo::reszMeret)});
+      if (w.nagy) nagyok.push_back(&w);
+    }
+    // The shares of several large directories in turn, so that the threads look at entries of
+    // different directories at once rather than contend for one.
+    for (std::size_t tol = 0, maradt = nagyok.size(); maradt > 0; tol += listazo::reszMeret) {
+      maradt = 0;
+      for (munka* w : nagyok) {
+        if (tol >= w->elemek.size()) continue;
+        reszek.push_back({w, tol, std::min(w->elemek.size(), tol + listazo::reszMeret)});
+        ++maradt;
       }
     }
     dolgozok.futtat(reszek.size(), [&](std::size_t i, unsigned) { listazo::nez(reszek[i]); });
