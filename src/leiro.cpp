@@ -247,11 +247,50 @@ class tartok {
   std::vector<int> _bezarandok;
 };
 
-class rekordIro {
+// Writes the description, section by section in order, and says on standard error what it could
+// not read or hold.
+class leirasIro {
  public:
-  rekordIro(std::string gyoker, bool csendes, kimenet& ki)
-      : _gyokerUt(std::move(gyoker)), _csendes(csendes), _ki(ki) {}
+  leirasIro(std::string gyoker, const leirasModja& mod, kimenet& ki)
+      : _gyokerUt(std::move(gyoker)), _mod(mod), _ki(ki) {}
 
+  // Writes the sections of `kesz`, a batch listed, and lets go of what they held: here, on the
+  // thread that writes, rather than on the calling thread between batches.
+  void szakaszok(std::vector<munka>& kesz) {
+    for (munka& w : kesz) {
+      if (!_elso) {
+        _ki.ir("# ");
+        _ki.nev(w.irtNev);
+        _ki.sorvege();
+      }
+      _elso = false;
+      if (w.m == nullptr) continue;
+      const mappa* const akt = w.m.get();
+      ++_konyvtarak;
+      _bejegyzesek += w.elemek.size();
+      for (const std::string& nev : w.eltuntek) {
+        figyelmeztet(ut(akt, nev), "vanished while it was read");
+      }
+      if (w.hiba != 0) hibas(ut(akt, {}), w.hiba);
+      for (const rendszer::konyvtarElem& e : w.elemek) {
+        const bool ismetelt = !e.konyvtar && _mod.linkekEgyszer && e.linkek > 1 &&
+                              !_linkelt.insert({e.eszkoz, e.inode}).second;
+        rekord(e.konyvtar ? 'D' : 'F', akt, e.nev, ismetelt ? 0 : e.meret);
+      }
+      w = munka{nullptr, {}};
+    }
+    _ki.bejarasHaladas(_konyvtarak, _bejegyzesek);
+  }
+
+  // What could not be read at `ut`: said whatever `--quiet` asks, and the walk's status is 1.
+  void hibas(const std::string& ut, int hiba) {
+    uzen(ut, std::strerror(hiba));
+    _allapot = 1;
+  }
+
+  int allapot() const { return _allapot; }
+
+ private:
   // The path of `nev` in `m`, for messages.
   std::string ut(const mappa* m, std::string_view nev) const {
     std::vector<const mappa*> lanc;
@@ -268,11 +307,7 @@ class rekordIro {
 
   // A warning, which `--quiet` silences; the description goes on as if nothing were wrong.
   void figyelmeztet(const std::string& ut, std::string_view mi) {
-    if (!_csendes) uzen(ut, mi);
-  }
-  void hibas(const std::string& ut, int hiba) {
-    uzen(ut, std::strerror(hiba));
-    _allapot = 1;
+    if (!_mod.csendes) uzen(ut, mi);
   }
 
   // Writes the record of the entry `irt` of `hol`: its name made fit for the format, and for a
@@ -301,17 +336,18 @@ class rekordIro {
     }
   }
 
-  int allapot() const { return _allapot; }
-
- private:
   void uzen(const std::string& ut, std::string_view mi) {
     _ki.hiba("fajlrendszer: " + idezes::uzenetbe(ut) + ": " + std::string(mi) + "\n");
   }
 
   std::string _gyokerUt;
-  bool _csendes;
+  const leirasModja& _mod;
   kimenet& _ki;
   int _allapot = 0;
+  bool _elso = true;  // the root's entries come first, with no record before them
+  // Files with several names met so far, where only the first name counts.
+  std::set<std::pair<std::uint64_t, std::uint64_t>> _linkelt;
+  std::uint64_t _konyvtarak = 0, _bejegyzesek = 0;
 };
 
 // Directories listed at a time: enough for every thread to take many, few enough that their
@@ -331,10 +367,65 @@ unsigned szalakSzama(std::size_t leirok) {
       1, std::min<std::size_t>({rendszer::processzorok(), legfeljebb, szabad})));
 }
 
+// Has the entries of the large directories of `adag` looked at by every thread, the shares of
+// several such directories in turn, so that the threads do not all contend for one directory in
+// the system; then finishes them.
+void nagyokatNez(munkasok& dolgozok, const listazo& lista, std::vector<munka>& adag) {
+  std::vector<munka*> nagyok;
+  for (munka& w : adag) {
+    if (w.nagy) nagyok.push_back(&w);
+  }
+  if (nagyok.empty()) return;
+  std::vector<resz> reszek;
+  for (std::size_t tol = 0, maradt = nagyok.size(); maradt > 0; tol += listazo::reszMeret) {
+    maradt = 0;
+    for (munka* w : nagyok) {
+      if (tol >= w->elemek.size()) continue;
+      reszek.push_back({w, tol, std::min(w->elemek.size(), tol + listazo::reszMeret)});
+      ++maradt;
+    }
+  }
+  dolgozok.futtat(reszek.size(), [&](std::size_t i, unsigned) { listazo::nez(reszek[i]); });
+  dolgozok.futtat(nagyok.size(), [&](std::size_t i, unsigned) { lista.befejez(*nagyok[i]); });
+}
+
+// Lists again, on this thread, each directory of `adag` for which the system had no descriptor to
+// give, once every descriptor kept has been given back, also those of the batch: their
+// directories' subdirectories are then opened from further up.
+void ujraListaz(const listazo& lista, tartok& tartott, std::vector<munka>& adag) {
+  for (munka& w : adag) {
+    if (!w.ujra) continue;
+    tartott.mindetElenged();
+    for (munka& v : adag) {
+      if (v.fd >= 0) rendszer::konyvtaratBezar(std::exchange(v.fd, -1));
+    }
+    w = munka{std::move(w.m), std::move(w.irtNev)};
+    lista.listaz(w);
+    if (w.nagy) {
+      listazo::nez({&w, 0, w.elemek.size()});
+      lista.befejez(w);
+    }
+  }
+}
+
+// After `adag` is listed: its directories keep their descriptors for their subdirectories, which
+// are queued in order, and give back those of their parents, which wait for no more of them.
+void sorbaAllit(std::vector<munka>& adag, tartok& tartott, std::deque<munka>& varo) {
+  for (munka& w : adag) {
+    if (w.m == nullptr) continue;
+    if (w.fd >= 0) tartott.tart(*w.m, std::exchange(w.fd, -1));
+    if (mappa* const szulo = w.m->szulo.get(); szulo != nullptr && --szulo->varoGyerekek == 0) {
+      tartott.elenged(*szulo);
+    }
+    for (munka& f : w.gyerekek) varo.push_back(std::move(f));
+    w.gyerekek = {};
+  }
+}
+
 }  // namespace
 
 int leir(const std::string& utvonal, const leirasModja& mod, kimenet& ki) {
-  rekordIro iro(utvonal, mod.csendes, ki);
+  leirasIro iro(utvonal, mod, ki);
   const int gyokerFd = rendszer::konyvtaratNyit(rendszer::nincsSzulo, utvonal.c_str());
   if (gyokerFd < 0) {
     iro.hibas(utvonal, errno);
@@ -354,44 +445,11 @@ int leir(const std::string& utvonal, const leirasModja& mod, kimenet& ki) {
   tartok tartott(keret / 2);
   munkasok dolgozok(szalak);
   const listazo lista(mod, rendszer::konyvtarEszkoze(gyokerFd), dolgozok.szalak() > 1);
-  // Files with several names met so far, where only the first name counts.
-  std::set<std::pair<std::uint64_t, std::uint64_t>> linkelt;
-  std::uint64_t konyvtarak = 0, bejegyzesek = 0;
   ki.haladasIndul(0);
 
-  bool elso = true;  // the root's entries come first, with no record before them
-  // Writes the sections of `kesz`, a batch listed.
-  const auto kiir = [&](std::vector<munka>& kesz) {
-    for (munka& w : kesz) {
-      if (!elso) {
-        ki.ir("# ");
-        ki.nev(w.irtNev);
-        ki.sorvege();
-      }
-      elso = false;
-      if (w.m == nullptr) continue;
-      const mappa* const akt = w.m.get();
-      ++konyvtarak;
-      bejegyzesek += w.elemek.size();
-      for (const std::string& nev : w.eltuntek) {
-        iro.figyelmeztet(iro.ut(akt, nev), "vanished while it was read");
-      }
-      if (w.hiba != 0) iro.hibas(iro.ut(akt, {}), w.hiba);
-      for (const rendszer::konyvtarElem& e : w.elemek) {
-        const bool ismetelt = !e.konyvtar && mod.linkekEgyszer && e.linkek > 1 &&
-                              !linkelt.insert({e.eszkoz, e.inode}).second;
-        iro.rekord(e.konyvtar ? 'D' : 'F', akt, e.nev, ismetelt ? 0 : e.meret);
-      }
-      // Let go here, where it was written, rather than on the calling thread between batches.
-      w = munka{nullptr, {}};
-    }
-    ki.bejarasHaladas(konyvtarak, bejegyzesek);
-  };
   std::deque<munka> varo;
   varo.emplace_back(gyoker, std::string());
   std::vector<munka> adag, irando;  // the batch to list, and the one listed before it
-  std::vector<resz> reszek;         // the large directories' entries in shares
-  std::vector<munka*> nagyok;
   while ((!varo.empty() || !irando.empty()) && ki.rendben()) {
     adag.clear();
     const std::size_t adagban =
@@ -405,7 +463,7 @@ int leir(const std::string& utvonal, const leirasModja& mod, kimenet& ki) {
     const std::size_t iras = irando.empty() ? 0 : 1;
     const std::size_t zarasok = (tartott.bezarando() + zarasMeret - 1) / zarasMeret;
     dolgozok.futtat(iras + adag.size() + zarasok, [&](std::size_t i, unsigned) {
-      if (i < iras) return kiir(irando);
+      if (i < iras) return iro.szakaszok(irando);
       if (i < iras + adag.size()) {
         if (adag[i - iras].m != nullptr) lista.listaz(adag[i - iras]);
         return;
@@ -415,49 +473,9 @@ int leir(const std::string& utvonal, const leirasModja& mod, kimenet& ki) {
     });
     tartott.lezart();
     irando.clear();
-    reszek.clear();
-    nagyok.clear();
-    for (munka& w : adag) {
-      if (w.nagy) nagyok.push_back(&w);
-    }
-    // The shares of several large directories in turn, so that the threads look at entries of
-    // different directories at once rather than contend for one.
-    for (std::size_t tol = 0, maradt = nagyok.size(); maradt > 0; tol += listazo::reszMeret) {
-      maradt = 0;
-      for (munka* w : nagyok) {
-        if (tol >= w->elemek.size()) continue;
-        reszek.push_back({w, tol, std::min(w->elemek.size(), tol + listazo::reszMeret)});
-        ++maradt;
-      }
-    }
-    dolgozok.futtat(reszek.size(), [&](std::size_t i, unsigned) { listazo::nez(reszek[i]); });
-    dolgozok.futtat(nagyok.size(), [&](std::size_t i, unsigned) { lista.befejez(*nagyok[i]); });
-    for (munka& w : adag) {
-      if (!w.ujra) continue;
-      // The system has no descriptor to give: every one kept is given back, also those of this
-      // batch, and their directories' subdirectories are opened from further up.
-      tartott.mindetElenged();
-      for (munka& v : adag) {
-        if (v.fd >= 0) rendszer::konyvtaratBezar(std::exchange(v.fd, -1));
-      }
-      w = munka{std::move(w.m), std::move(w.irtNev)};
-      lista.listaz(w);
-      if (w.nagy) {
-        listazo::nez({&w, 0, w.elemek.size()});
-        lista.befejez(w);
-      }
-    }
-    // The batch's directories keep their descriptors for their subdirectories, which are queued,
-    // and give back those of their parents, which wait for no more of them.
-    for (munka& w : adag) {
-      if (w.m == nullptr) continue;
-      if (w.fd >= 0) tartott.tart(*w.m, std::exchange(w.fd, -1));
-      if (mappa* const szulo = w.m->szulo.get(); szulo != nullptr && --szulo->varoGyerekek == 0) {
-        tartott.elenged(*szulo);
-      }
-      for (munka& f : w.gyerekek) varo.push_back(std::move(f));
-      w.gyerekek = {};
-    }
+    nagyokatNez(dolgozok, lista, adag);
+    ujraListaz(lista, tartott, adag);
+    sorbaAllit(adag, tartott, varo);
     std::swap(adag, irando);
   }
   return iro.allapot();
