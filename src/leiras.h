@@ -2,10 +2,10 @@
 //
 // The format is defined by what whitespace-skipping formatted extraction of a character, a string
 // and an unsigned 32-bit integer makes of the bytes (of an unsigned 64-bit integer, for sizes read
-// 64 bits wide), and these readers reproduce exactly that,
-// including every way in which a read fails, while scanning large blocks instead of calling a
-// stream per byte. Whitespace is exactly the bytes 0x09 to 0x0D and 0x20; every other byte, NUL
-// and 0x80 to 0xFF included, is an ordinary character.
+// 64 bits wide), and these readers reproduce exactly that, including every way in which a read
+// fails, while scanning large blocks instead of calling a stream per byte. Whitespace is exactly
+// the bytes 0x09 to 0x0D and 0x20; every other byte, NUL and 0x80 to 0xFF included, is an ordinary
+// character.
 //
 // A record is recognised in one place, `kovetkezoRekord`, over either of two token readers:
 // `kurzor` reads the bytes at hand with its cursor in registers and gives up on anything it cannot

@@ -166,10 +166,10 @@ class listazo {
         ++w.m->varoGyerekek;
       }
     }
-    // The root keeps its descriptor.
-    if (w.m->fd >= 0 || w.m->varoGyerekek == 0) {
-      if (w.m->fd < 0) rendszer::konyvtaratBezar(w.fd);
-      w.fd = -1;
+    if (w.m->fd >= 0) {
+      w.fd = -1;  // the root's own, which it keeps
+    } else if (w.m->varoGyerekek == 0) {
+      rendszer::konyvtaratBezar(std::exchange(w.fd, -1));
     }
   }
 

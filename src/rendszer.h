@@ -86,7 +86,7 @@ std::size_t nyithatoLeirok();
 // Makes the process's table of descriptors room for `n` of them, duplicating `fd` to the last place
 // and closing it again. To be called before threads start: with several threads, each time the
 // system grows the table it waits for every processor to pass a quiescent point, which under a
-// hypervisor took 20 to 35 ms, while every open in the process waits for it.
+// hypervisor is slow, while every open in the process waits for it.
 void leirokatElore(int fd, std::size_t n);
 
 // Whether `hiba` says that no more descriptors could be opened.

@@ -512,6 +512,32 @@ TEST_F(E2E, ValodiMappaLeirasa) {
   ASSERT_EQ(std::system(("rm -rf '" + fa.string() + "'").c_str()), 0);
 }
 
+// Several directories too large for one thread in one batch, of different sizes, their entries
+// looked at by every thread in turn: each entry keeps its own size, in byte order of its name.
+TEST_F(E2E, ValodiMappaNagyKonyvtarai) {
+  const fs::path fa = _mappa / "fa";
+  const std::string nevek = "abc";
+  const int darab[] = {1100, 3000, 1500};
+  std::string vart;
+  for (std::size_t k = 0; k < nevek.size(); ++k) vart += std::string("D ") + nevek[k] + "\n";
+  for (std::size_t k = 0; k < nevek.size(); ++k) {
+    const fs::path d = fa / std::string(1, nevek[k]);
+    fs::create_directories(d);
+    vart += std::string("# ") + nevek[k] + "\n";
+    for (int i = 0; i < darab[k]; ++i) {
+      char nev[16];
+      std::snprintf(nev, sizeof nev, "f%05d", i);
+      const std::size_t meret = (static_cast<std::size_t>(i) * 7 + k) % 101;
+      std::ofstream(d / nev, std::ios::binary) << std::string(meret, 'x');
+      vart += std::string("F ") + nev + " " + std::to_string(meret) + "\n";
+    }
+  }
+  const futas f = futtat("", kimenetCso, {}, {}, {"-d", fa.string()});
+  EXPECT_EQ(f.hiba, "");
+  EXPECT_EQ(f.allapot, 0);
+  EXPECT_TRUE(f.ki == vart);
+}
+
 // What keeps a directory from being described: it is not there, or not a directory, and nothing is
 // written; a directory below it cannot be read, and it is described as empty; the output cannot be
 // written. A directory on another file system is described as empty with -x.
