@@ -459,7 +459,7 @@ int leir(const std::string& utvonal, const leirasModja& mod, kimenet& ki) {
       varo.pop_front();
     }
     // Item 0 writes the batch before, where there is one; the next list this batch; the last close
-    // the descriptors given back, a share each, taken as the listing runs out.
+    // the descriptors given back, a share each.
     const std::size_t iras = irando.empty() ? 0 : 1;
     const std::size_t zarasok = (tartott.bezarando() + zarasMeret - 1) / zarasMeret;
     dolgozok.futtat(iras + adag.size() + zarasok, [&](std::size_t i, unsigned) {

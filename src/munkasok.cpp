@@ -1,6 +1,7 @@
 // Worker threads in phases; see munkasok.h.
 #include "munkasok.h"
 
+#include <algorithm>
 #include <chrono>
 #include <new>
 #include <system_error>
@@ -24,7 +25,8 @@ inline void pihen() {
 
 }  // namespace
 
-munkasok::munkasok(unsigned szalak) {
+munkasok::munkasok(unsigned szalak)
+    : _kovetkezok(std::make_unique<kovetkezo[]>(std::max(szalak, 1u))) {
   for (unsigned i = 1; i < szalak; ++i) {
     try {
       _szalak.emplace_back([this, i] { dolgozik(i); });
@@ -68,7 +70,8 @@ void munkasok::futtat(std::size_t db, const feladat& f) {
   }
   _f = &f;
   _db = db;
-  _kovetkezo.store(0, std::memory_order_relaxed);
+  const unsigned n = szalak();
+  for (unsigned s = 0; s < n; ++s) _kovetkezok[s].i.store(s * db / n, std::memory_order_relaxed);
   _dolgozik.store(static_cast<unsigned>(_szalak.size()), std::memory_order_relaxed);
   _kor.fetch_add(1);
   ebreszt();
@@ -79,13 +82,19 @@ void munkasok::futtat(std::size_t db, const feladat& f) {
 }
 
 void munkasok::reszt(const feladat& f, std::size_t db, unsigned szal) {
+  const unsigned n = szalak();
   try {
-    for (std::size_t i; (i = _kovetkezo.fetch_add(1, std::memory_order_relaxed)) < db;) f(i, szal);
+    for (unsigned k = 0; k < n; ++k) {
+      const unsigned s = (szal + k) % n;
+      const std::size_t vege = (s + 1) * db / n;
+      std::atomic<std::size_t>& i = _kovetkezok[s].i;
+      for (std::size_t j; (j = i.fetch_add(1, std::memory_order_relaxed)) < vege;) f(j, szal);
+    }
   } catch (...) {
     const std::lock_guard zar(_zar);
     if (_hiba == nullptr) _hiba = std::current_exception();
     // The rest of the phase is not taken.
-    _kovetkezo.store(db, std::memory_order_relaxed);
+    for (unsigned s = 0; s < n; ++s) _kovetkezok[s].i.store(db, std::memory_order_relaxed);
   }
 }
 

@@ -1,10 +1,12 @@
 // Worker threads that run a phase of work together and meet at its end.
 //
-// A phase is a count of items and what to do with one; every thread, the calling one included,
-// takes the next item not yet taken until none is left, and `futtat` returns once all are done.
-// Nothing is handed between them within a phase. Between phases a thread waits awake for a short
-// while, since a load runs phase after phase, each a fraction of a millisecond long, and then
-// sleeps.
+// A phase is a count of items and what to do with one; `futtat` returns once all are done. The
+// items are cut into as many runs as there are threads, the calling one included: each thread takes
+// the items of its own run in order, and then those still left in the others'. So a thread meets
+// the same items phase after phase, and the memory that one phase of a load writes is read by the
+// next from the same processor's cache. Nothing is handed between threads within a phase. Between
+// phases a thread waits awake for a short while, since a load runs phase after phase, each a
+// fraction of a millisecond long, and then sleeps.
 #pragma once
 
 #include <atomic>
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -53,5 +56,9 @@ class munkasok {
   std::atomic<unsigned> _dolgozik = 0;  // threads still in the phase
   std::atomic<bool> _vege = false;
   std::exception_ptr _hiba;
-  std::atomic<std::size_t> _kovetkezo = 0;
+  // The next item of each thread's run not yet taken, a cache line each.
+  struct alignas(64) kovetkezo {
+    std::atomic<std::size_t> i = 0;
+  };
+  std::unique_ptr<kovetkezo[]> _kovetkezok;
 };
