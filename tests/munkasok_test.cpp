@@ -31,16 +31,16 @@ TEST(Munkasok, MindenTetelEgyszer) {
   }
 }
 
-// The calling thread stops at the first item of its own run until every other item is done: the
-// other threads must take the rest of its run.
+// The thread that takes the first item, the calling thread's unless another got there first, stops
+// at it until every other item is done: the other threads must take the rest of the run it is in.
 TEST(Munkasok, AMasikFutamatIsElviszik) {
   munkasok m(4);
   if (m.szalak() < 2) GTEST_SKIP() << "no thread could be started";
   constexpr std::size_t db = 64;
   std::atomic<std::size_t> kesz = 0;
   bool kivart = false;
-  m.futtat(db, [&](std::size_t i, unsigned szal) {
-    if (i == 0 && szal == 0) {
+  m.futtat(db, [&](std::size_t i, unsigned) {
+    if (i == 0) {
       const auto meddig = std::chrono::steady_clock::now() + std::chrono::seconds(30);
       while (kesz.load() != db - 1 && std::chrono::steady_clock::now() < meddig) {
         std::this_thread::yield();
