@@ -12,21 +12,21 @@
 
 namespace {
 
+// Every item runs once, and says which thread runs it by a number below `szalak()`.
 TEST(Munkasok, MindenTetelEgyszer) {
   for (const unsigned szalak : {1u, 2u, 3u, 7u}) {
     munkasok m(szalak);
     for (const std::size_t db : std::vector<std::size_t>{0, 1, 2, 3, 5, 6, 7, 8, 100, 1001}) {
       std::vector<std::atomic<int>> futott(db);
-      std::vector<std::atomic<int>> szalon(m.szalak());
+      std::atomic<bool> rosszSzal = false;
       m.futtat(db, [&](std::size_t i, unsigned szal) {
         ++futott[i];
-        ++szalon[szal];
+        if (szal >= m.szalak()) rosszSzal = true;
       });
-      for (std::size_t i = 0; i < db; ++i)
+      for (std::size_t i = 0; i < db; ++i) {
         ASSERT_EQ(futott[i], 1) << szalak << " " << db << " " << i;
-      int osszes = 0;
-      for (const auto& n : szalon) osszes += n;
-      EXPECT_EQ(osszes, static_cast<int>(db));
+      }
+      EXPECT_FALSE(rosszSzal) << szalak << " " << db;
     }
   }
 }
