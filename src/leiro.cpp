@@ -58,10 +58,10 @@ struct mappa {
 
 // One directory of a batch, and what listing it found.
 struct munka {
-  munka(std::shared_ptr<mappa> mi, std::string nev) : m(std::move(mi)), irtNev(std::move(nev)) {}
+  munka(std::shared_ptr<mappa> mi, std::string n) : m(std::move(mi)), nev(std::move(n)) {}
 
   std::shared_ptr<mappa> m;  // none where its entries are not read (another file system)
-  std::string irtNev;        // its name as written in its `D` record
+  std::string nev;           // as the system names it
   std::vector<rendszer::konyvtarElem> elemek;
   std::vector<int> nezve;  // for each entry, what looking at it gave
   std::vector<std::string> eltuntek;
@@ -74,10 +74,14 @@ struct munka {
 
 bool feher(char c) { return bitek::feher(static_cast<unsigned char>(c)); }
 
-// `nev` as the format can hold it: whitespace, which would end it, as '?'.
-std::string irhato(std::string nev) {
-  std::replace_if(nev.begin(), nev.end(), feher, '?');
-  return nev;
+bool fehernel(const std::string& nev) { return std::any_of(nev.begin(), nev.end(), feher); }
+
+// Writes `nev` as the format can hold it: whitespace, which would end it, as '?'.
+void irhatoan(kimenet& ki, const std::string& nev) {
+  if (!fehernel(nev)) return ki.nev(nev);
+  std::string irt = nev;
+  std::replace_if(irt.begin(), irt.end(), feher, '?');
+  ki.nev(irt);
 }
 
 // A share of the entries of a large directory, to be looked at by one thread.
@@ -105,9 +109,9 @@ class listazo {
     return e.konyvtar && (!_mod.egyFajlrendszer || e.eszkoz == _eszkoz);
   }
 
-  // Opens `w` and reads its names, leaving out those excluded; then, unless it is large, looks at
-  // its entries and finishes it.
-  void listaz(munka& w) const {
+  // Opens `w` and reads its names, leaving out those excluded; then, unless it is large and its
+  // entries `megoszthatok` among the threads, looks at them and finishes it.
+  void listaz(munka& w, bool megoszthatok) const {
     mappa& m = *w.m;
     w.fd = m.fd >= 0 ? m.fd : nyit(m);
     if (w.fd < 0) {
@@ -124,9 +128,10 @@ class listazo {
       });
     }
     w.nezve.assign(w.elemek.size(), 0);
-    w.nagy = _megosztva && static_cast<std::size_t>(std::count_if(
-                               w.elemek.begin(), w.elemek.end(),
-                               [](const auto& e) { return e.nezendo; })) > nagyKonyvtar;
+    w.nagy = megoszthatok && _megosztva &&
+             static_cast<std::size_t>(std::count_if(w.elemek.begin(), w.elemek.end(),
+                                                    [](const auto& e) { return e.nezendo; })) >
+                 nagyKonyvtar;
     if (w.nagy) return;
     nez({&w, 0, w.elemek.size()});
     befejez(w);
@@ -160,7 +165,7 @@ class listazo {
               [](const auto& a, const auto& b) { return a.nev < b.nev; });
     for (const rendszer::konyvtarElem& e : w.elemek) {
       if (!e.konyvtar) continue;
-      munka& f = w.gyerekek.emplace_back(nullptr, irhato(e.nev));
+      munka& f = w.gyerekek.emplace_back(nullptr, e.nev);
       if (olvasando(e)) {
         f.m = std::make_shared<mappa>(mappa{w.m, e.nev});
         ++w.m->varoGyerekek;
@@ -260,7 +265,7 @@ class leirasIro {
     for (munka& w : kesz) {
       if (!_elso) {
         _ki.ir("# ");
-        _ki.nev(w.irtNev);
+        irhatoan(_ki, w.nev);
         _ki.sorvege();
       }
       _elso = false;
@@ -310,23 +315,19 @@ class leirasIro {
     if (!_mod.csendes) uzen(ut, mi);
   }
 
-  // Writes the record of the entry `irt` of `hol`: its name made fit for the format, and for a
+  // Writes the record of the entry `nev` of `hol`: its name made fit for the format, and for a
   // file its size.
-  void rekord(char tip, const mappa* hol, const std::string& irt, std::uint64_t meret = 0) {
+  void rekord(char tip, const mappa* hol, const std::string& nev, std::uint64_t meret = 0) {
     // Said with the name as the system gives it.
     if (meret > UINT32_MAX && _ki.meretek() == szelesseg::bit32) {
-      figyelmeztet(ut(hol, irt), "size " + std::to_string(meret) +
+      figyelmeztet(ut(hol, nev), "size " + std::to_string(meret) +
                                      " written modulo 2^32 (--wide writes it whole)");
     }
-    const bool fehernel = std::any_of(irt.begin(), irt.end(), feher);
-    if (fehernel) figyelmeztet(ut(hol, irt), "name written with '?' for whitespace");
+    // Said before the record is begun, which it would split on a terminal.
+    if (fehernel(nev)) figyelmeztet(ut(hol, nev), "name written with '?' for whitespace");
     const char eleje[2] = {tip, ' '};
     _ki.ir({eleje, 2});
-    if (fehernel) {
-      _ki.nev(irhato(irt));
-    } else {
-      _ki.nev(irt);
-    }
+    irhatoan(_ki, nev);
     if (tip == 'F') {
       char* p = _ki.ujSor(1 + kimenet::meretHossz);
       *p++ = ' ';
@@ -399,12 +400,8 @@ void ujraListaz(const listazo& lista, tartok& tartott, std::vector<munka>& adag)
     for (munka& v : adag) {
       if (v.fd >= 0) rendszer::konyvtaratBezar(std::exchange(v.fd, -1));
     }
-    w = munka{std::move(w.m), std::move(w.irtNev)};
-    lista.listaz(w);
-    if (w.nagy) {
-      listazo::nez({&w, 0, w.elemek.size()});
-      lista.befejez(w);
-    }
+    w = munka{std::move(w.m), std::move(w.nev)};
+    lista.listaz(w, false);
   }
 }
 
@@ -465,7 +462,7 @@ int leir(const std::string& utvonal, const leirasModja& mod, kimenet& ki) {
     dolgozok.futtat(iras + adag.size() + zarasok, [&](std::size_t i, unsigned) {
       if (i < iras) return iro.szakaszok(irando);
       if (i < iras + adag.size()) {
-        if (adag[i - iras].m != nullptr) lista.listaz(adag[i - iras]);
+        if (adag[i - iras].m != nullptr) lista.listaz(adag[i - iras], true);
         return;
       }
       const std::size_t tol = (i - iras - adag.size()) * zarasMeret;
