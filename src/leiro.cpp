@@ -76,9 +76,10 @@ bool feher(char c) { return bitek::feher(static_cast<unsigned char>(c)); }
 
 bool fehernel(const std::string& nev) { return std::any_of(nev.begin(), nev.end(), feher); }
 
-// Writes `nev` as the format can hold it: whitespace, which would end it, as '?'.
-void irhatoan(kimenet& ki, const std::string& nev) {
-  if (!fehernel(nev)) return ki.nev(nev);
+// Writes `nev` as the format can hold it: whitespace, which would end it, as '?'. `feherrel` says
+// whether it holds any, where the caller has looked already.
+void irhatoan(kimenet& ki, const std::string& nev, bool feherrel) {
+  if (!feherrel) return ki.nev(nev);
   std::string irt = nev;
   std::replace_if(irt.begin(), irt.end(), feher, '?');
   ki.nev(irt);
@@ -265,7 +266,7 @@ class leirasIro {
     for (munka& w : kesz) {
       if (!_elso) {
         _ki.ir("# ");
-        irhatoan(_ki, w.nev);
+        irhatoan(_ki, w.nev, fehernel(w.nev));
         _ki.sorvege();
       }
       _elso = false;
@@ -324,10 +325,11 @@ class leirasIro {
                                      " written modulo 2^32 (--wide writes it whole)");
     }
     // Said before the record is begun, which it would split on a terminal.
-    if (fehernel(nev)) figyelmeztet(ut(hol, nev), "name written with '?' for whitespace");
+    const bool feherrel = fehernel(nev);
+    if (feherrel) figyelmeztet(ut(hol, nev), "name written with '?' for whitespace");
     const char eleje[2] = {tip, ' '};
     _ki.ir({eleje, 2});
-    irhatoan(_ki, nev);
+    irhatoan(_ki, nev, feherrel);
     if (tip == 'F') {
       char* p = _ki.ujSor(1 + kimenet::meretHossz);
       *p++ = ' ';
