@@ -102,17 +102,21 @@ class listazo {
   static constexpr std::size_t nagyKonyvtar = 1024;
   static constexpr std::size_t reszMeret = 128;
 
-  listazo(const leirasModja& mod, std::uint64_t eszkoz, bool megosztva)
-      : _mod(mod), _eszkoz(eszkoz), _megosztva(megosztva) {}
+  listazo(const leirasModja& mod, std::uint64_t eszkoz, bool tobbSzal)
+      : _mod(mod), _eszkoz(eszkoz), _tobbSzal(tobbSzal) {}
+
+  // Who looks at the entries of a large directory: every thread, in a phase of their own
+  // (`nagyokatNez`), or the thread that lists it.
+  enum class nagyot { megosztva, egyedul };
 
   // Whether `e`, an entry of a directory listed, is a directory whose entries are to be read.
   bool olvasando(const rendszer::konyvtarElem& e) const {
     return e.konyvtar && (!_mod.egyFajlrendszer || e.eszkoz == _eszkoz);
   }
 
-  // Opens `w` and reads its names, leaving out those excluded; then, unless it is large and its
-  // entries `megoszthatok` among the threads, looks at them and finishes it.
-  void listaz(munka& w, bool megoszthatok) const {
+  // Opens `w` and reads its names, leaving out those excluded; then looks at them and finishes it,
+  // unless it is large and `kie` leaves its entries to every thread.
+  void listaz(munka& w, nagyot kie) const {
     mappa& m = *w.m;
     w.fd = m.fd >= 0 ? m.fd : nyit(m);
     if (w.fd < 0) {
@@ -129,7 +133,7 @@ class listazo {
       });
     }
     w.nezve.assign(w.elemek.size(), 0);
-    w.nagy = megoszthatok && _megosztva &&
+    w.nagy = kie == nagyot::megosztva && _tobbSzal &&
              static_cast<std::size_t>(std::count_if(w.elemek.begin(), w.elemek.end(),
                                                     [](const auto& e) { return e.nezendo; })) >
                  nagyKonyvtar;
@@ -201,7 +205,7 @@ class listazo {
 
   const leirasModja& _mod;
   const std::uint64_t _eszkoz;
-  const bool _megosztva;
+  const bool _tobbSzal;
 };
 
 // The directories listed that keep their descriptor, at most a fixed number of them, and the
@@ -403,7 +407,7 @@ void ujraListaz(const listazo& lista, tartok& tartott, std::vector<munka>& adag)
       if (v.fd >= 0) rendszer::konyvtaratBezar(std::exchange(v.fd, -1));
     }
     w = munka{std::move(w.m), std::move(w.nev)};
-    lista.listaz(w, false);
+    lista.listaz(w, listazo::nagyot::egyedul);
   }
 }
 
@@ -464,7 +468,7 @@ int leir(const std::string& utvonal, const leirasModja& mod, kimenet& ki) {
     dolgozok.futtat(iras + adag.size() + zarasok, [&](std::size_t i, unsigned) {
       if (i < iras) return iro.szakaszok(irando);
       if (i < iras + adag.size()) {
-        if (adag[i - iras].m != nullptr) lista.listaz(adag[i - iras], true);
+        if (adag[i - iras].m != nullptr) lista.listaz(adag[i - iras], listazo::nagyot::megosztva);
         return;
       }
       const std::size_t tol = (i - iras - adag.size()) * zarasMeret;

@@ -625,6 +625,25 @@ TEST_F(E2E, ValodiMappaKorlatokkal) {
     EXPECT_EQ(szuk.allapot, 0);
     EXPECT_TRUE(szuk.ki == bo.ki);
   }
+  // Large directories, whose entries every thread looks at, more of them than there are
+  // descriptors: those that cannot be opened are listed again on one thread, which must look at
+  // their entries itself. With 24 descriptors there are two threads where there are two processors.
+  const fs::path nagyok = _mappa / "nagyok";
+  for (int i = 0; i < 16; ++i) {
+    const fs::path d = nagyok / ("n" + std::to_string(i));
+    fs::create_directories(d);
+    for (int j = 0; j < 1030; ++j) std::ofstream(d / std::to_string(j), std::ios::binary) << "x";
+  }
+  const futas nagyBo = futtat("", kimenetCso, {}, {}, {"-d", nagyok.string()});
+  ASSERT_EQ(nagyBo.allapot, 0);
+  const futas nagySzuk =
+      futtat("", kimenetCso,
+             {"prlimit", "--nofile=24", "sh", "-c",
+              "exec 3</dev/null 4<&3 5<&3 6<&3 7<&3 8<&3 9<&3; exec \"$0\" \"$@\""},
+             {}, {"-d", nagyok.string()});
+  EXPECT_EQ(nagySzuk.hiba, "");
+  EXPECT_EQ(nagySzuk.allapot, 0);
+  EXPECT_TRUE(nagySzuk.ki == nagyBo.ki);
 
   // One file under three names in three directories, another under two in one.
   const fs::path linkek = _mappa / "linkek";
