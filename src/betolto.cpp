@@ -27,7 +27,8 @@ constexpr unsigned legtobbSzal = 32;
 class bemenet {
  public:
   explicit bemenet(std::string_view adat) : _adat(adat) {}
-  explicit bemenet(int fd) : _fd(fd), _hol(rendszer::olvasasiHely(fd)) {}
+  explicit bemenet(int fd)
+      : _fd(fd), _hol(rendszer::olvasasiHely(fd)), _fajlMerete(rendszer::fajlMerete(fd)) {}
 
   // Holds at least `meret` bytes from where the description was consumed to, unless it ends
   // first, reading `szelet` bytes on each thread at once where it can. Returns false when reading
@@ -44,6 +45,13 @@ class bemenet {
   // The first `n` bytes held have been consumed.
   void halad(std::size_t n);
   std::uint64_t olvasott() const { return _olvasott; }
+  // The bytes from where the description was consumed to its end, where that is known (in memory,
+  // or a regular file as large as when it was opened); 0 where it is not (a pipe).
+  std::uint64_t hatraVan() const {
+    if (_fd < 0) return _adat.size() - _kezdet;
+    const auto hol = static_cast<std::uint64_t>(_hol);
+    return _hol >= 0 && _fajlMerete > hol ? _fajlMerete - hol : 0;
+  }
   int hiba() const { return _hiba; }
 
  private:
@@ -55,6 +63,7 @@ class bemenet {
   std::size_t _kezdet = 0;  // in memory: where the bytes held start
   int _fd = -1;
   std::int64_t _hol = -1;  // a regular file: where the bytes held start in it
+  std::uint64_t _fajlMerete = 0;
   std::unique_ptr<char[]> _puffer;
   std::size_t _kapacitas = 0;
   const char* _eleje = nullptr;
@@ -199,11 +208,18 @@ class betoltes {
     char* jelHely = nullptr;
   };
 
-  // A description that one window holds is loaded on the calling thread: starting threads would
-  // take longer than its chunks do.
+  // Starting a thread takes longer than reading a window's chunks, so a description that one window
+  // holds is loaded on the calling thread, and one of a few windows on no more threads than it has
+  // windows, where their number is known.
+  unsigned szalakNeki(const bemenet& be, std::size_t meret) const {
+    if (be.vegso()) return 1;
+    const std::uint64_t hatra = be.hatraVan();
+    if (hatra == 0) return _szalak;
+    return static_cast<unsigned>(std::min<std::uint64_t>(_szalak, (hatra - 1) / meret + 1));
+  }
   munkasok* dolgozok() {
-    if (_dolgozok == nullptr && _szalak > 1 && _tobbAblak) {
-      _dolgozok = std::make_unique<munkasok>(_szalak);
+    if (_dolgozok == nullptr && _kellSzal > 1) {
+      _dolgozok = std::make_unique<munkasok>(_kellSzal);
       while (_epitok.size() < _dolgozok->szalak()) _epitok.push_back(_fs.ujEpito());
     }
     return _dolgozok.get();
@@ -241,7 +257,7 @@ class betoltes {
   const szelesseg _szelesseg;
   const unsigned _szalak;
   std::unique_ptr<munkasok> _dolgozok;
-  bool _tobbAblak = false;  // the description takes more than one window
+  unsigned _kellSzal = 1;  // the threads that the rest of the description is worth
   std::vector<fajlrendszer::epito> _epitok;
   std::vector<reszlet> _reszletek;
   std::vector<std::size_t> _hatarok;  // where the chunks of the window start, and where it ends
@@ -367,7 +383,7 @@ betoltesVege betoltes::olvas(bemenet& be, kimenet* ki) {
     if (!be.tolt(meret, _dolgozok.get(), std::max(darabMeret, meret / (4 * _szalak)))) {
       return {betoltesVege::olvasasiHiba, 0, be.hiba()};
     }
-    _tobbAblak = _tobbAblak || !be.vegso();
+    if (_dolgozok == nullptr) _kellSzal = szalakNeki(be, meret);
     _a = be.eleje();
     _olvashato = be.olvashatoVege();
     const std::size_t hossz = be.hossz();

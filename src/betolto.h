@@ -5,7 +5,7 @@
 // filled first. A record that could not be read whole still takes effect, and the load ends with
 // it. `fajlrendszer::feltolt`, the program's load, is defined here too.
 //
-// The life of one load: the description is taken a window of a few megabytes at a time, cut where
+// The life of one load: the description is taken a window of a megabyte at a time, cut where
 // whitespace ends; each window goes through phases that every thread runs on its own share, and
 // the calling thread joins their results in order between them:
 // 1. a regular file's window is read, a piece per thread;
