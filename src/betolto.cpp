@@ -403,6 +403,7 @@ betoltesVege betoltes::olvas(bemenet& be, kimenet* ki) {
     for (std::size_t i = 1; i <= db; ++i) {
       _hatarok.push_back(std::max(_hatarok.back(), kezdete(_a, vege * i / db, vege)));
     }
+    for (std::size_t i = 0; i < db; ++i) _reszletek[i].d.helyet(_hatarok[i + 1] - _hatarok[i]);
     futtat(db, [&](std::size_t i, unsigned) {
       _reszletek[i].d.olvas(_a, _a + _hatarok[i], _a + _hatarok[i + 1], _szelesseg);
     });

@@ -101,7 +101,7 @@ std::uint64_t vegigOlvas(const char* ablak, const char* p, const char* vege, res
     const char* eleje = p;
     if (!ki.lepett(lep(p, vege, r, honnan, sz, sorok), r, honnan, eleje, vege)) return megall(p);
   }
-  o.jegyek.reserve(o.jegyek.size() + static_cast<std::size_t>(vege - p) / 24);
+  o.jegyek.reserve(o.jegyek.size() + static_cast<std::size_t>(vege - p) / darab::rekordonkent);
   kurzor itt(p, vege, 0);
   for (;;) {
     while (itt.szokasos(r)) ki.felvesz(r);

@@ -88,6 +88,14 @@ class darab {
   // the end of the data or follows a whitespace byte, and so does `eleje` unless it is `ablak`.
   // Names may be read `bitek::rovidNev` bytes past `vege`.
   void olvas(const char* ablak, const char* eleje, const char* vege, szelesseg sz);
+  // Makes room for the records of a chunk of `bajt` bytes, as `olvas` would: on the thread that
+  // calls it, so that the room comes from that thread's heap rather than from one that each thread
+  // reading chunks would keep.
+  void helyet(std::size_t bajt) { _t.jegyek.reserve(bajt / rekordonkent); }
+
+  // The bytes of a description that a record takes, about: room for that many records holds
+  // most chunks' records at once.
+  static constexpr std::size_t rekordonkent = 24;
 
   // Picks the reading that goes on from `elotte`, where the chunk before stopped, reading the chunk
   // again if that reading was left undecided.
