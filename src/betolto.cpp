@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,12 +46,13 @@ class bemenet {
   // The first `n` bytes held have been consumed.
   void halad(std::size_t n);
   std::uint64_t olvasott() const { return _olvasott; }
-  // The bytes from where the description was consumed to its end, where that is known (in memory,
-  // or a regular file as large as when it was opened); 0 where it is not (a pipe).
-  std::uint64_t hatraVan() const {
+  // The bytes from where the description was consumed to its end, where that is known: in memory,
+  // or in a regular file not yet read up to the size it had when it was opened. Not from a pipe,
+  // nor from a file that has grown since.
+  std::optional<std::uint64_t> hatraVan() const {
     if (_fd < 0) return _adat.size() - _kezdet;
-    const auto hol = static_cast<std::uint64_t>(_hol);
-    return _hol >= 0 && _fajlMerete > hol ? _fajlMerete - hol : 0;
+    if (_hol < 0 || static_cast<std::uint64_t>(_hol) >= _fajlMerete) return std::nullopt;
+    return _fajlMerete - static_cast<std::uint64_t>(_hol);
   }
   int hiba() const { return _hiba; }
 
@@ -213,9 +215,10 @@ class betoltes {
   // windows, where their number is known.
   unsigned szalakNeki(const bemenet& be, std::size_t meret) const {
     if (be.vegso()) return 1;
-    const std::uint64_t hatra = be.hatraVan();
-    if (hatra == 0) return _szalak;
-    return static_cast<unsigned>(std::min<std::uint64_t>(_szalak, (hatra - 1) / meret + 1));
+    const std::optional<std::uint64_t> hatra = be.hatraVan();
+    if (!hatra) return _szalak;
+    return static_cast<unsigned>(
+        std::clamp<std::uint64_t>((*hatra + meret - 1) / meret, 1, _szalak));
   }
   munkasok* dolgozok() {
     if (_dolgozok == nullptr && _kellSzal > 1) {
