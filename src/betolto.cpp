@@ -194,6 +194,7 @@ class betoltes {
   betoltes(fajlrendszer& fs, const felosztas& f, szelesseg sz)
       : _fs(fs),
         _f(f),
+        _darabMeret(std::max<std::size_t>(f.darab, 1)),
         _szelesseg(sz),
         _szalak(std::min(f.szalak != 0 ? f.szalak : rendszer::processzorok(), legtobbSzal)) {
     _varo.push_back(&fs.fo());
@@ -244,6 +245,17 @@ class betoltes {
     std::memcpy(masolat.data(), p, j.nevHossz);
     return {{masolat.data(), j.nevHossz}};
   }
+  // The phases of a window, [0, vege) of the bytes held, in turn: its chunks cut and read; each
+  // one's reading picked and its directories numbered; their entries built and given to their
+  // directories.
+  std::size_t darabokra(std::size_t vege);
+  struct valasztas {
+    vegallapot megallt;    // where the last chunk used stopped
+    std::size_t hasznalt;  // the chunks whose records take effect
+    std::uint64_t sorok;   // the newlines in the chunks
+  };
+  valasztas valaszt(std::size_t db);
+  void felepit(std::size_t hasznalt);
   void epit(reszlet& r, fajlrendszer::epito& e);
   void osszefuz(const reszlet& r);
   void lezar(const nyitottFutam& f) {
@@ -257,6 +269,7 @@ class betoltes {
 
   fajlrendszer& _fs;
   const felosztas _f;
+  const std::size_t _darabMeret;
   const szelesseg _szelesseg;
   const unsigned _szalak;
   std::unique_ptr<munkasok> _dolgozok;
@@ -376,22 +389,80 @@ betoltesVege betoltes::csonkaVeg(const vegallapot& v) {
   return {betoltesVege::csonka, sora(v.tagHol)};
 }
 
+std::size_t betoltes::darabokra(std::size_t vege) {
+  const std::size_t db = std::max<std::size_t>(1, vege / _darabMeret);
+  if (_reszletek.size() < db) _reszletek.resize(db);
+  // Found in order, so that a long word is scanned once, not by every chunk that it covers.
+  _hatarok.assign(1, 0);
+  for (std::size_t i = 1; i <= db; ++i) {
+    _hatarok.push_back(std::max(_hatarok.back(), kezdete(_a, vege * i / db, vege)));
+  }
+  for (std::size_t i = 0; i < db; ++i) _reszletek[i].d.helyet(_hatarok[i + 1] - _hatarok[i]);
+  futtat(db, [&](std::size_t i, unsigned) {
+    _reszletek[i].d.olvas(_a, _a + _hatarok[i], _a + _hatarok[i + 1], _szelesseg);
+  });
+  return db;
+}
+
+betoltes::valasztas betoltes::valaszt(std::size_t db) {
+  // Each chunk's reading goes on from where the one before stopped.
+  valasztas v{{}, db, 0};
+  for (std::size_t c = 0; c < db; ++c) {
+    reszlet& r = _reszletek[c];
+    r.d.valaszt(v.megallt);
+    vegallapot m = r.d.megallt();
+    if (m.orokolt) {
+      m.tip = v.megallt.tip;
+      m.tagHol = v.megallt.tagHol;
+      if (v.megallt.hol == resz::meret) {
+        m.nevHol = v.megallt.nevHol;
+        m.nevHossz = v.megallt.nevHossz;
+      }
+    }
+    r.i = _most;
+    const seta& s = r.d.setaja();
+    const std::uint64_t varok = s.vegen(_most.varo);
+    _most.kitoltott += s.konyvtarak + _most.varo - varok;
+    _most.bejelentett += s.konyvtarak;
+    _most.varo = varok;
+    v.sorok += r.d.sorok();
+    v.megallt = m;
+    if (m.hibas) {
+      v.hasznalt = c + 1;
+      break;
+    }
+  }
+  _varo.resize(_most.bejelentett + 1 - _varoAlap);
+  return v;
+}
+
+void betoltes::felepit(std::size_t hasznalt) {
+  futtat(hasznalt, [&](std::size_t i, unsigned szal) { epit(_reszletek[i], _epitok[szal]); });
+  // Runs that start and end within a chunk; those that go on across chunks are joined in order.
+  futtat(hasznalt, [&](std::size_t i, unsigned) {
+    const reszlet& r = _reszletek[i];
+    for (std::size_t g = 1; g + 1 < r.csoportok.size(); ++g) {
+      fajlrendszer::futamotAd(*varo(r.i.kitoltott + g), r.csoportok[g].elso, r.csoportok[g].darab);
+    }
+  });
+  for (std::size_t c = 0; c < hasznalt; ++c) osszefuz(_reszletek[c]);
+  utolsokat(hasznalt);
+}
+
 betoltesVege betoltes::olvas(bemenet& be, kimenet* ki) {
   std::size_t meret = std::max<std::size_t>(_f.ablak, 1);
-  const std::size_t darabMeret = std::max<std::size_t>(_f.darab, 1);
   for (;;) {
     // A name that memory could hold is counted in 32 bits, and so are the places of names.
     if (meret > UINT32_MAX) throw std::bad_alloc();
     // A few pieces a thread, enough to even out their reads.
-    if (!be.tolt(meret, _dolgozok.get(), std::max(darabMeret, meret / (4 * _szalak)))) {
+    if (!be.tolt(meret, _dolgozok.get(), std::max(_darabMeret, meret / (4 * _szalak)))) {
       return {betoltesVege::olvasasiHiba, 0, be.hiba()};
     }
     if (_dolgozok == nullptr) _kellSzal = szalakNeki(be, meret);
     _a = be.eleje();
     _olvashato = be.olvashatoVege();
-    const std::size_t hossz = be.hossz();
     // The window is cut after its last whitespace byte, so that no token runs on past it.
-    std::size_t vege = hossz;
+    std::size_t vege = be.hossz();
     if (!be.vegso()) {
       while (vege != 0 && !bitek::feher(uchar(_a[vege - 1]))) --vege;
       if (vege == 0) {
@@ -399,75 +470,24 @@ betoltesVege betoltes::olvas(bemenet& be, kimenet* ki) {
         continue;
       }
     }
-    const std::size_t db = std::max<std::size_t>(1, vege / darabMeret);
-    if (_reszletek.size() < db) _reszletek.resize(db);
-    // Found in order, so that a long word is scanned once, not by every chunk that it covers.
-    _hatarok.assign(1, 0);
-    for (std::size_t i = 1; i <= db; ++i) {
-      _hatarok.push_back(std::max(_hatarok.back(), kezdete(_a, vege * i / db, vege)));
-    }
-    for (std::size_t i = 0; i < db; ++i) _reszletek[i].d.helyet(_hatarok[i + 1] - _hatarok[i]);
-    futtat(db, [&](std::size_t i, unsigned) {
-      _reszletek[i].d.olvas(_a, _a + _hatarok[i], _a + _hatarok[i + 1], _szelesseg);
-    });
+    const valasztas v = valaszt(darabokra(vege));
+    felepit(v.hasznalt);
 
-    // Each chunk's reading goes on from where the one before stopped.
-    vegallapot elozo;
-    std::size_t hasznalt = db;
-    std::uint64_t sorok = 0;
-    for (std::size_t c = 0; c < db; ++c) {
-      reszlet& r = _reszletek[c];
-      r.d.valaszt(elozo);
-      vegallapot v = r.d.megallt();
-      if (v.orokolt) {
-        v.tip = elozo.tip;
-        v.tagHol = elozo.tagHol;
-        if (elozo.hol == resz::meret) {
-          v.nevHol = elozo.nevHol;
-          v.nevHossz = elozo.nevHossz;
-        }
-      }
-      r.i = _most;
-      const seta& s = r.d.setaja();
-      const std::uint64_t varok = s.vegen(_most.varo);
-      _most.kitoltott += s.konyvtarak + _most.varo - varok;
-      _most.bejelentett += s.konyvtarak;
-      _most.varo = varok;
-      sorok += r.d.sorok();
-      elozo = v;
-      if (v.hibas) {
-        hasznalt = c + 1;
-        break;
-      }
-    }
-    _varo.resize(_most.bejelentett + 1 - _varoAlap);
-
-    futtat(hasznalt, [&](std::size_t i, unsigned szal) { epit(_reszletek[i], _epitok[szal]); });
-    // Runs that start and end within a chunk; those that go on across chunks are joined in order.
-    futtat(hasznalt, [&](std::size_t i, unsigned) {
-      const reszlet& r = _reszletek[i];
-      for (std::size_t g = 1; g + 1 < r.csoportok.size(); ++g) {
-        fajlrendszer::futamotAd(*varo(r.i.kitoltott + g), r.csoportok[g].elso,
-                                r.csoportok[g].darab);
-      }
-    });
-    for (std::size_t c = 0; c < hasznalt; ++c) osszefuz(_reszletek[c]);
-    utolsokat(hasznalt);
-
-    if (elozo.hibas) {
+    if (v.megallt.hibas) {
       lezar(_nyitott);
-      return {betoltesVege::hibasMeret, sora(elozo.tagHol)};
+      return {betoltesVege::hibasMeret, sora(v.megallt.tagHol)};
     }
     if (be.vegso()) {
       betoltesVege eredmeny;
-      if (elozo.hol != resz::jel) eredmeny = csonkaVeg(elozo);
+      if (v.megallt.hol != resz::jel) eredmeny = csonkaVeg(v.megallt);
       lezar(_nyitott);
       return eredmeny;
     }
     // A record that the window does not finish is read again with the next.
     std::size_t kesz = vege;
-    if (elozo.hol != resz::jel) {
-      kesz = elozo.tagHol;
+    std::uint64_t sorok = v.sorok;
+    if (v.megallt.hol != resz::jel) {
+      kesz = v.megallt.tagHol;
       sorok -= static_cast<std::uint64_t>(std::count(_a + kesz, _a + vege, '\n'));
     }
     _sorok += sorok;
