@@ -39,7 +39,7 @@ munkasok::munkasok(unsigned szalak)
 }
 
 munkasok::~munkasok() {
-  _vege.store(true);
+  _leallnak.store(true);
   ebreszt();
   for (std::thread& t : _szalak) t.join();
 }
@@ -102,8 +102,8 @@ void munkasok::dolgozik(unsigned szal) {
   // A new thread starts on its creator's processor; asleep until the first phase, it is woken on
   // one that is idle, where it stays while it waits awake.
   for (std::uint64_t kor = 0;;) {
-    var([&] { return _vege.load() || _kor.load() != kor; }, kor != 0);
-    if (_vege.load()) return;
+    var([&] { return _leallnak.load() || _kor.load() != kor; }, kor != 0);
+    if (_leallnak.load()) return;
     kor = _kor.load();
     reszt(*_f, _db, szal);
     if (_dolgozik.fetch_sub(1) == 1) ebreszt();

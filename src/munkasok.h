@@ -54,7 +54,7 @@ class munkasok {
   std::size_t _db = 0;
   std::atomic<std::uint64_t> _kor = 0;  // the phase that the threads are to run
   std::atomic<unsigned> _dolgozik = 0;  // threads still in the phase
-  std::atomic<bool> _vege = false;
+  std::atomic<bool> _leallnak = false;  // the threads are to end
   std::exception_ptr _hiba;
   // The next item of each thread's run not yet taken, a cache line each.
   struct alignas(64) kovetkezo {
