@@ -20,8 +20,11 @@
 
 namespace {
 
-// Threads beyond this many would share windows too small to be worth waking them for.
-constexpr unsigned legtobbSzal = 32;
+// The window and its chunks' records are what a load holds besides the tree. A description whose
+// length is known is taken in windows of a share of it, so that they stay small beside the tree,
+// but not so small that the phases' joins outweigh their work.
+constexpr std::uint64_t ablakResze = 64;
+constexpr std::size_t legkisebbAblak = 256 * 1024;
 
 // The description, a window at a time: from memory, from a regular file (each thread reading a
 // piece of the window at a position of its own), or from a pipe (as its bytes arrive).
@@ -196,7 +199,7 @@ class betoltes {
         _f(f),
         _darabMeret(std::max<std::size_t>(f.darab, 1)),
         _szelesseg(sz),
-        _szalak(std::min(f.szalak != 0 ? f.szalak : rendszer::processzorok(), legtobbSzal)) {
+        _szalak(f.szalak != 0 ? f.szalak : rendszer::processzorok()) {
     _varo.push_back(&fs.fo());
     _epitok.push_back(fs.ujEpito());
   }
@@ -211,15 +214,24 @@ class betoltes {
     char* jelHely = nullptr;
   };
 
-  // Starting a thread takes longer than reading a window's chunks, so a description that one window
-  // holds is loaded on the calling thread, and one of a few windows on no more threads than it has
-  // windows, where their number is known.
+  // The window for a description whose length from here on is `hatra`, where it is known.
+  std::size_t ablakNeki(std::optional<std::uint64_t> hatra) const {
+    const std::size_t legfeljebb = std::max<std::size_t>(_f.ablak, 1);
+    if (!hatra) return legfeljebb;
+    return static_cast<std::size_t>(std::clamp<std::uint64_t>(
+        *hatra / ablakResze, std::min(legfeljebb, legkisebbAblak), legfeljebb));
+  }
+  // A thread beyond a window's chunks would find nothing to read. Starting one takes longer than
+  // reading a window's chunks, so a description that one window holds is loaded on the calling
+  // thread, and one of a few windows on no more threads than it has windows, where their number is
+  // known.
   unsigned szalakNeki(const bemenet& be, std::size_t meret) const {
     if (be.vegso()) return 1;
-    const std::optional<std::uint64_t> hatra = be.hatraVan();
-    if (!hatra) return _szalak;
-    return static_cast<unsigned>(
-        std::clamp<std::uint64_t>((*hatra + meret - 1) / meret, 1, _szalak));
+    std::uint64_t n = std::max<std::size_t>(meret / _darabMeret, 1);
+    if (const std::optional<std::uint64_t> hatra = be.hatraVan()) {
+      n = std::min(n, (*hatra + meret - 1) / meret);
+    }
+    return static_cast<unsigned>(std::clamp<std::uint64_t>(n, 1, _szalak));
   }
   munkasok* dolgozok() {
     if (_dolgozok == nullptr && _kellSzal > 1) {
@@ -450,12 +462,14 @@ void betoltes::felepit(std::size_t hasznalt) {
 }
 
 betoltesVege betoltes::olvas(bemenet& be, kimenet* ki) {
-  std::size_t meret = std::max<std::size_t>(_f.ablak, 1);
+  const std::size_t ablak = ablakNeki(be.hatraVan());
+  std::size_t meret = ablak;
   for (;;) {
     // A name that memory could hold is counted in 32 bits, and so are the places of names.
     if (meret > UINT32_MAX) throw std::bad_alloc();
     // A few pieces a thread, enough to even out their reads.
-    if (!be.tolt(meret, _dolgozok.get(), std::max(_darabMeret, meret / (4 * _szalak)))) {
+    const std::size_t olvasok = _dolgozok != nullptr ? _dolgozok->szalak() : 1;
+    if (!be.tolt(meret, _dolgozok.get(), std::max(_darabMeret, meret / (4 * olvasok)))) {
       return {betoltesVege::olvasasiHiba, 0, be.hiba()};
     }
     if (_dolgozok == nullptr) _kellSzal = szalakNeki(be, meret);
@@ -499,7 +513,7 @@ betoltesVege betoltes::olvas(bemenet& be, kimenet* ki) {
     }
     be.halad(kesz);
     if (ki != nullptr) ki->haladas(be.olvasott());
-    meret = kesz == 0 ? meret * 2 : std::max<std::size_t>(_f.ablak, 1);
+    meret = kesz == 0 ? meret * 2 : ablak;
   }
 }
 

@@ -5,9 +5,10 @@
 // filled first. A record that could not be read whole still takes effect, and the load ends with
 // it. `fajlrendszer::feltolt`, the program's load, is defined here too.
 //
-// The life of one load: the description is taken a window of a megabyte at a time, cut where
-// whitespace ends; each window goes through phases that every thread runs on its own share, and
-// the calling thread joins their results in order between them:
+// The life of one load: the description is taken a window at a time (a megabyte, or a 64th of a
+// description whose length is known, down to a quarter of a megabyte), cut where whitespace ends;
+// each window goes through phases that every thread runs on its own share, and the calling thread
+// joins their results in order between them:
 // 1. a regular file's window is read, a piece per thread;
 // 2. the window is cut into chunks, and each chunk read into records (tagolo.h says how a chunk
 //    that starts within a record is read);
@@ -44,7 +45,8 @@ struct betoltesVege {
 // How a load shares its work. The defaults suit every machine; the tests ask for tiny pieces, so
 // that every way of cutting a description is tried.
 struct felosztas {
-  std::size_t ablak = 1024 * 1024;  // bytes of the description taken at a time, at least
+  std::size_t ablak = 1024 * 1024;  // bytes of the description taken at a time, at most,
+                                    // unless a record is longer
   std::size_t darab = 64 * 1024;    // bytes of a chunk, at least, but for a window's last
   unsigned szalak = 0;              // threads, the calling one among them; 0: one a processor
 };
