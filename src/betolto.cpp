@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -196,7 +197,7 @@ class betoltes {
  public:
   betoltes(fajlrendszer& fs, const felosztas& f, szelesseg sz)
       : _fs(fs),
-        _f(f),
+        _legnagyobbAblak(std::max<std::size_t>(f.ablak, 1)),
         _darabMeret(std::max<std::size_t>(f.darab, 1)),
         _szelesseg(sz),
         _szalak(f.szalak != 0 ? f.szalak : rendszer::processzorok()) {
@@ -214,17 +215,19 @@ class betoltes {
     char* jelHely = nullptr;
   };
 
-  // The window for a description whose length from here on is `hatra`, where it is known.
-  std::size_t ablakNeki(std::optional<std::uint64_t> hatra) const {
-    const std::size_t legfeljebb = std::max<std::size_t>(_f.ablak, 1);
-    if (!hatra) return legfeljebb;
+  // The window for a description of `hossz` bytes, where that is known, `olvasott` of which have
+  // arrived: a share of its length, or else of what has arrived, rounded down to a power of two so
+  // that a pipe's window grows by doubling.
+  std::size_t ablakNeki(std::optional<std::uint64_t> hossz, std::uint64_t olvasott) const {
+    const std::uint64_t resze = hossz ? *hossz / ablakResze : std::bit_floor(olvasott / ablakResze);
     return static_cast<std::size_t>(std::clamp<std::uint64_t>(
-        *hatra / ablakResze, std::min(legfeljebb, legkisebbAblak), legfeljebb));
+        resze, std::min(_legnagyobbAblak, legkisebbAblak), _legnagyobbAblak));
   }
   // A thread beyond a window's chunks would find nothing to read. Starting one takes longer than
   // reading a window's chunks, so a description that one window holds is loaded on the calling
   // thread, and one of a few windows on no more threads than it has windows, where their number is
-  // known.
+  // known. A pipe's first windows are small, and so is its share of threads: reading it, on the
+  // calling thread, bounds its load.
   unsigned szalakNeki(const bemenet& be, std::size_t meret) const {
     if (be.vegso()) return 1;
     std::uint64_t n = std::max<std::size_t>(meret / _darabMeret, 1);
@@ -280,7 +283,7 @@ class betoltes {
   }
 
   fajlrendszer& _fs;
-  const felosztas _f;
+  const std::size_t _legnagyobbAblak;
   const std::size_t _darabMeret;
   const szelesseg _szelesseg;
   const unsigned _szalak;
@@ -462,8 +465,8 @@ void betoltes::felepit(std::size_t hasznalt) {
 }
 
 betoltesVege betoltes::olvas(bemenet& be, kimenet* ki) {
-  const std::size_t ablak = ablakNeki(be.hatraVan());
-  std::size_t meret = ablak;
+  const std::optional<std::uint64_t> hossz = be.hatraVan();
+  std::size_t meret = ablakNeki(hossz, 0);
   for (;;) {
     // A name that memory could hold is counted in 32 bits, and so are the places of names.
     if (meret > UINT32_MAX) throw std::bad_alloc();
@@ -513,7 +516,7 @@ betoltesVege betoltes::olvas(bemenet& be, kimenet* ki) {
     }
     be.halad(kesz);
     if (ki != nullptr) ki->haladas(be.olvasott());
-    meret = kesz == 0 ? meret * 2 : ablak;
+    meret = kesz == 0 ? meret * 2 : ablakNeki(hossz, be.olvasott());
   }
 }
 

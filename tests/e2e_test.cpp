@@ -804,6 +804,23 @@ TEST_F(E2E, SzalakNelkul) {
 }
 
 // Also a report that fills the output's buffer many times.
+// A pipe's length is not known, so its windows start small and grow as the description goes on,
+// where a named file's are sized once from its length. Long enough for them to grow, the
+// description gives the same report either way: a root of files, whose listing shows every byte
+// that a window held over to the next.
+TEST_F(E2E, HosszuCso) {
+  std::string l;
+  for (int i = 0; l.size() < 36'000'000; ++i) {
+    l += "F f" + std::to_string(i) + " " + std::to_string(i % 100'000) + "\n";
+  }
+  const futas fajlbol = futtat(leiras(l) + "\n");
+  ASSERT_EQ(fajlbol.allapot, 0);
+  ASSERT_GT(fajlbol.ki.size(), 100'000u);
+  const futas csobol = futtat(l, kimenetCso, {}, {}, {"-"});
+  EXPECT_EQ(csobol.allapot, 0);
+  EXPECT_TRUE(csobol.ki == fajlbol.ki);
+}
+
 TEST_F(E2E, IrasiHibak) {
   const std::string uzenet = "Nem sikerult irni a szabvanyos kimenetre: ";
   const int tele = open("/dev/full", O_WRONLY | O_CLOEXEC);
