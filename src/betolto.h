@@ -5,10 +5,10 @@
 // filled first. A record that could not be read whole still takes effect, and the load ends with
 // it. `fajlrendszer::feltolt`, the program's load, is defined here too.
 //
-// The life of one load: the description is taken a window at a time (a megabyte, or a 64th of a
-// description whose length is known, down to a quarter of a megabyte), cut where whitespace ends;
-// each window goes through phases that every thread runs on its own share, and the calling thread
-// joins their results in order between them:
+// The life of one load: the description is taken a window at a time (a 64th of its length, or of
+// what a pipe has given so far, from a quarter of a megabyte to a megabyte), cut where whitespace
+// ends; each window goes through phases that every thread runs on its own share, and the calling
+// thread joins their results in order between them:
 // 1. a regular file's window is read, a piece per thread;
 // 2. the window is cut into chunks, and each chunk read into records (tagolo.h says how a chunk
 //    that starts within a record is read);
