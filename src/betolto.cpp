@@ -21,9 +21,9 @@
 
 namespace {
 
-// The window and its chunks' records are what a load holds besides the tree. A description whose
-// length is known is taken in windows of a share of it, so that they stay small beside the tree,
-// but not so small that the phases' joins outweigh their work.
+// The window and its chunks' records are what a load holds besides the tree, so a window is a
+// share of the description, small beside the tree, but not so small that the phases' joins outweigh
+// their work.
 constexpr std::uint64_t ablakResze = 64;
 constexpr std::size_t legkisebbAblak = 256 * 1024;
 

@@ -803,7 +803,6 @@ TEST_F(E2E, SzalakNelkul) {
   EXPECT_TRUE(fifobol.ki == vart.ki);
 }
 
-// Also a report that fills the output's buffer many times.
 // A pipe's length is not known, so its windows start small and grow as the description goes on,
 // where a named file's are sized once from its length. Long enough for them to grow, the
 // description gives the same report either way: a root of files, whose listing shows every byte
@@ -821,6 +820,7 @@ TEST_F(E2E, HosszuCso) {
   EXPECT_TRUE(csobol.ki == fajlbol.ki);
 }
 
+// Also a report that fills the output's buffer many times.
 TEST_F(E2E, IrasiHibak) {
   const std::string uzenet = "Nem sikerult irni a szabvanyos kimenetre: ";
   const int tele = open("/dev/full", O_WRONLY | O_CLOEXEC);
