@@ -26,6 +26,8 @@ namespace {
 // their work.
 constexpr std::uint64_t ablakResze = 64;
 constexpr std::size_t legkisebbAblak = 256 * 1024;
+// What a pipe that the description comes through is asked to hold.
+constexpr std::size_t csoMeret = 1024 * 1024;
 
 // The description, a window at a time: from memory, from a regular file (each thread reading a
 // piece of the window at a position of its own), or from a pipe (as its bytes arrive).
@@ -33,7 +35,10 @@ class bemenet {
  public:
   explicit bemenet(std::string_view adat) : _adat(adat) {}
   explicit bemenet(int fd)
-      : _fd(fd), _hol(rendszer::olvasasiHely(fd)), _fajlMerete(rendszer::fajlMerete(fd)) {}
+      : _fd(fd), _hol(rendszer::olvasasiHely(fd)), _fajlMerete(rendszer::fajlMerete(fd)) {
+    // A pipe of the system's default size wakes its writer and this reader for every few pages.
+    if (_hol < 0) rendszer::csovetBovit(fd, csoMeret);
+  }
 
   // Holds at least `meret` bytes from where the description was consumed to, unless it ends
   // first, reading `szelet` bytes on each thread at once where it can. Returns false when reading
