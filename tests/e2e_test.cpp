@@ -167,23 +167,25 @@ TEST_F(E2E, APeldaLeiras) {
   EXPECT_EQ(f.allapot, 0);
 }
 
+// Whether a pipe of 1 MiB is something that a program must ask this system for, and is granted.
+bool nagyCsoKerheto() {
+  int proba[2];
+  if (pipe2(proba, O_CLOEXEC) != 0) return false;
+  const bool kell = fcntl(proba[0], F_GETPIPE_SZ) < 1 << 20;
+  const bool megadja = fcntl(proba[0], F_SETPIPE_SZ, 1 << 20) >= 0;
+  close(proba[0]);
+  close(proba[1]);
+  return kell && megadja;
+}
+constexpr const char* nagyCsoNelkul =
+    "this system does not grant a pipe of 1 MiB, or gives one by default";
+
 // Into a pipe the program asks for a pipe of 1 MiB, so that a long report does not wake its reader
 // for every block; what it writes is the same.
 TEST_F(E2E, NagyobbCso) {
+  if (!nagyCsoKerheto()) GTEST_SKIP() << nagyCsoNelkul;
   int cso[2];
   ASSERT_EQ(pipe2(cso, O_CLOEXEC), 0);
-  {
-    int proba[2];
-    ASSERT_EQ(pipe2(proba, O_CLOEXEC), 0);
-    const bool megadja = fcntl(proba[0], F_SETPIPE_SZ, 1 << 20) >= 0;
-    close(proba[0]);
-    close(proba[1]);
-    if (!megadja || fcntl(cso[0], F_GETPIPE_SZ) >= 1 << 20) {
-      close(cso[0]);
-      close(cso[1]);
-      GTEST_SKIP() << "this system does not grant a pipe of 1 MiB, or gives one by default";
-    }
-  }
   const futas f = futtat(pelda + "\n", cso[1]);
   close(cso[1]);
   EXPECT_GE(fcntl(cso[0], F_GETPIPE_SZ), 1 << 20);
@@ -735,6 +737,31 @@ TEST_F(E2E, ValodiMappaCimterKorlat) {
   EXPECT_EQ(f.ki, "");
   EXPECT_EQ(f.hiba, "Nincs eleg memoria a fajlrendszer felepitesehez\n");
   EXPECT_EQ(f.allapot, 1);
+}
+
+// The pipe that a description comes through is asked to hold 1 MiB too, so that its writer is not
+// woken for every few pages. A write of 3 MB ends only once the program has read most of it, and
+// so after it asked.
+TEST_F(E2E, NagyobbBemenetiCso) {
+  if (!nagyCsoKerheto()) GTEST_SKIP() << nagyCsoNelkul;
+  const fs::path fifo = _mappa / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int meret = 0;
+  std::thread iro([&] {
+    const int fd = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    const std::string& l = nagyLeiras();
+    for (std::size_t tol = 0; fd >= 0 && tol < l.size();) {
+      const ssize_t n = write(fd, l.data() + tol, l.size() - tol);
+      if (n <= 0) break;
+      tol += static_cast<std::size_t>(n);
+    }
+    meret = fcntl(fd, F_GETPIPE_SZ);
+    close(fd);
+  });
+  const futas f = futtat(fifo.string() + "\n");
+  iro.join();
+  EXPECT_EQ(f.allapot, 0);
+  EXPECT_GE(meret, 1 << 20);
 }
 
 TEST_F(E2E, FifoMintFajl) {
