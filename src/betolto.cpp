@@ -26,8 +26,6 @@ namespace {
 // their work.
 constexpr std::uint64_t ablakResze = 64;
 constexpr std::size_t legkisebbAblak = 256 * 1024;
-// What a pipe that the description comes through is asked to hold.
-constexpr std::size_t csoMeret = 1024 * 1024;
 
 // The description, a window at a time: from memory, from a regular file (each thread reading a
 // piece of the window at a position of its own), or from a pipe (as its bytes arrive).
@@ -36,8 +34,7 @@ class bemenet {
   explicit bemenet(std::string_view adat) : _adat(adat) {}
   explicit bemenet(int fd)
       : _fd(fd), _hol(rendszer::olvasasiHely(fd)), _fajlMerete(rendszer::fajlMerete(fd)) {
-    // A pipe of the system's default size wakes its writer and this reader for every few pages.
-    if (_hol < 0) rendszer::csovetBovit(fd, csoMeret);
+    if (_hol < 0) rendszer::csovetBovit(fd);
   }
 
   // Holds at least `meret` bytes from where the description was consumed to, unless it ends
@@ -471,7 +468,7 @@ void betoltes::felepit(std::size_t hasznalt) {
 
 betoltesVege betoltes::olvas(bemenet& be, kimenet* ki) {
   const std::optional<std::uint64_t> hossz = be.hatraVan();
-  std::size_t meret = ablakNeki(hossz, 0);
+  std::size_t meret = ablakNeki(hossz, be.olvasott());
   for (;;) {
     // A name that memory could hold is counted in 32 bits, and so are the places of names.
     if (meret > UINT32_MAX) throw std::bad_alloc();

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr std::size_t pufferMeret = 64 * 1024;
-constexpr std::size_t csoMeret = 1024 * 1024;
 constexpr std::string_view irasiUzenet = "Nem sikerult irni a szabvanyos kimenetre";
 
 }  // namespace
@@ -28,7 +27,7 @@ kimenet::kimenet(int fd, bool terminal)
   // wake each other for every block written: with a report of hundreds of megabytes that costs as
   // much as the writing. So a pipe is asked to hold 1 MiB, which Linux grants to any process by
   // default; where it does not, the pipe stays as it was.
-  if (fd >= 0) rendszer::csovetBovit(fd, csoMeret);
+  if (fd >= 0) rendszer::csovetBovit(fd);
 }
 
 kimenet::kimenet() : kimenet(-1, false) {}

@@ -49,8 +49,11 @@ std::uint64_t fajlMerete(int fd);
 // ends first.
 bool szerkesztveKerdez(const char* kerdes, std::string& valasz);
 
+// What the program asks a pipe that it reads or writes much through to hold: the system's default
+// wakes the other end for every few pages.
+constexpr std::size_t csoMeret = 1024 * 1024;
 // Hint: if `fd` is a pipe that holds less than `meret` bytes, asks for it to hold that much.
-void csovetBovit(int fd, std::size_t meret);
+void csovetBovit(int fd, std::size_t meret = csoMeret);
 
 // Hint: has the pages of [eleje, eleje + meret) faulted in now, in one call, rather than by a trap
 // on the first touch of each. Returns false when the system cannot do that on request, so that the
