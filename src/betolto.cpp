@@ -409,10 +409,11 @@ betoltesVege betoltes::csonkaVeg(const vegallapot& v) {
 std::size_t betoltes::darabokra(std::size_t vege) {
   const std::size_t db = std::max<std::size_t>(1, vege / _darabMeret);
   if (_reszletek.size() < db) _reszletek.resize(db);
-  // Found in order, so that a long word is scanned once, not by every chunk that it covers.
+  // Found in order, each from where the one before is at the earliest, so that a long word is
+  // scanned once, not by every chunk that it covers.
   _hatarok.assign(1, 0);
   for (std::size_t i = 1; i <= db; ++i) {
-    _hatarok.push_back(std::max(_hatarok.back(), kezdete(_a, vege * i / db, vege)));
+    _hatarok.push_back(kezdete(_a, std::max(_hatarok.back(), vege * i / db), vege));
   }
   for (std::size_t i = 0; i < db; ++i) _reszletek[i].d.helyet(_hatarok[i + 1] - _hatarok[i]);
   futtat(db, [&](std::size_t i, unsigned) {
