@@ -167,12 +167,16 @@ TEST_F(E2E, APeldaLeiras) {
   EXPECT_EQ(f.allapot, 0);
 }
 
-// Whether a pipe of 1 MiB is something that a program must ask this system for, and is granted.
+// What the program asks a pipe that it reads or writes through to hold.
+constexpr int nagyCso = 1 << 20;
+
+// Whether a pipe of that size is something that a program must ask this system for, and is
+// granted.
 bool nagyCsoKerheto() {
   int proba[2];
   if (pipe2(proba, O_CLOEXEC) != 0) return false;
-  const bool kell = fcntl(proba[0], F_GETPIPE_SZ) < 1 << 20;
-  const bool megadja = fcntl(proba[0], F_SETPIPE_SZ, 1 << 20) >= 0;
+  const bool kell = fcntl(proba[0], F_GETPIPE_SZ) < nagyCso;
+  const bool megadja = fcntl(proba[0], F_SETPIPE_SZ, nagyCso) >= 0;
   close(proba[0]);
   close(proba[1]);
   return kell && megadja;
@@ -188,7 +192,7 @@ TEST_F(E2E, NagyobbCso) {
   ASSERT_EQ(pipe2(cso, O_CLOEXEC), 0);
   const futas f = futtat(pelda + "\n", cso[1]);
   close(cso[1]);
-  EXPECT_GE(fcntl(cso[0], F_GETPIPE_SZ), 1 << 20);
+  EXPECT_GE(fcntl(cso[0], F_GETPIPE_SZ), nagyCso);
   const std::string ki = mindetOlvas(cso[0]);
   close(cso[0]);
   EXPECT_EQ(ki, peldaKimenet);
@@ -761,7 +765,7 @@ TEST_F(E2E, NagyobbBemenetiCso) {
   const futas f = futtat(fifo.string() + "\n");
   iro.join();
   EXPECT_EQ(f.allapot, 0);
-  EXPECT_GE(meret, 1 << 20);
+  EXPECT_GE(meret, nagyCso);
 }
 
 TEST_F(E2E, FifoMintFajl) {
