@@ -486,11 +486,29 @@ betoltesVege betoltes::olvas(bemenet& be, kimenet* ki) {
     if (!be.vegso()) {
       while (vege != 0 && !bitek::feher(uchar(_a[vege - 1]))) --vege;
       if (vege == 0) {
-        meret *= 2;
+        // A window starts where a record may, so what comes before its first tag is skipped: let
+        // go of it, rather than hold a run of bytes that is no record while the window grows.
+        const auto atugorva = static_cast<std::size_t>(elsoJel(_a, _a + be.hossz()) - _a);
+        if (atugorva == 0) {
+          meret *= 2;
+          continue;
+        }
+        be.halad(atugorva);
+        if (ki != nullptr) ki->haladas(be.olvasott());
+        meret = ablakNeki(hossz, be.olvasott());
         continue;
       }
     }
-    const valasztas v = valaszt(darabokra(vege));
+    valasztas v = valaszt(darabokra(vege));
+    if (!be.vegso() && v.megallt.hol == resz::meret && v.megallt.tagHol == 0) {
+      // The window holds only a file's tag and name, so nothing of it has taken effect. Where the
+      // bytes after its last whitespace already end the size, it is read again, cut after them,
+      // rather than grown to hold what follows: bytes skipped up to the next tag.
+      if (const std::size_t n = lezartMeret(_a + vege, _a + be.hossz(), _szelesseg); n != 0) {
+        vege += n;
+        v = valaszt(darabokra(vege));
+      }
+    }
     felepit(v.hasznalt);
 
     if (v.megallt.hibas) {

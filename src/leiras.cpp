@@ -53,6 +53,14 @@ token olvaso::nevTovabb(std::string_view& nev) {
   return token::rendben;
 }
 
+std::size_t lezartMeret(const char* p, const char* vege, szelesseg sz) {
+  olvaso o({p, static_cast<std::size_t>(vege - p)}, sz);
+  std::uint64_t meret;
+  if (o.meret(meret) == token::elfogyott) return 0;
+  const char* utana = o.kez().hol();
+  return utana == vege ? 0 : static_cast<std::size_t>(utana - p) + 1;
+}
+
 token olvaso::meretTovabb(std::uint64_t& meret) {
   const bool negativ = *_p == '-';
   if (negativ || *_p == '+') ++_p;

@@ -13,6 +13,7 @@
 // the data. Both scan with the same functions.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -36,6 +37,12 @@ struct rekord {
 constexpr bool rekordJel(int c) { return c == 'D' || c == 'F' || c == '#'; }
 
 constexpr unsigned char uchar(char c) { return static_cast<unsigned char>(c); }
+
+// Where the first record starts in bytes without whitespace, read from where a record may start:
+// every byte before its tag is skipped.
+inline const char* elsoJel(const char* p, const char* vege) {
+  return std::find_if(p, vege, [](char c) { return rekordJel(uchar(c)); });
+}
 
 // How reading one token ended.
 enum class token {
@@ -229,6 +236,10 @@ class olvaso {
   std::string _atnyulo;  // a name that runs on past the end of the buffer
   int _olvasasiHiba = 0;
 };
+
+// The bytes that a size read at `p` takes, with the one after them that ends it, where that one
+// comes before `vege`; otherwise 0, as the bytes up to `vege` do not decide the size.
+std::size_t lezartMeret(const char* p, const char* vege, szelesseg sz);
 
 // How reading one record ended.
 enum class lepes {

@@ -85,8 +85,8 @@ struct seta {
 class darab {
  public:
   // Reads the chunk [eleje, vege) of the bytes held from `ablak` on, its sizes `sz` wide; `vege` is
-  // the end of the data or follows a whitespace byte, and so does `eleje` unless it is `ablak`.
-  // Names may be read `bitek::rovidNev` bytes past `vege`.
+  // the end of the data or follows a whitespace byte or one that ends a size, and `eleje` follows
+  // a whitespace byte unless it is `ablak`. Names may be read `bitek::rovidNev` bytes past `vege`.
   void olvas(const char* ablak, const char* eleje, const char* vege, szelesseg sz);
   // Makes room for the records of a chunk of `bajt` bytes, as `olvas` would: on the thread that
   // calls it, so that the room comes from that thread's heap rather than from one that each thread

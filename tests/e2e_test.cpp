@@ -976,6 +976,55 @@ TEST_F(E2E, CimterKorlat) {
   }
 }
 
+// Bytes that start no record are skipped, and so are those after a size up to the next tag, and
+// none of them is held: a description may hold more of them in a row than memory could, as a file
+// of zeros does.
+TEST_F(E2E, KihagyottBajtokKorlattal) {
+#if CIMTER_SANITIZER
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#endif
+  // Runs of NUL bytes between the pieces, as holes in the file: of 2 MiB, and the last one larger
+  // than the limit. The same bytes with one NUL for each run read the same.
+  const struct {
+    std::vector<std::string> darabok;
+    int hibasSor;  // where the load stops, or 0
+  } leirasok[] = {
+      // At the start, after a newline, glued to a size.
+      {{"", "F a 5\n", "D d\n# d F b 7", "\nF c 1\n"}, 0},
+      // In place of a size, which ends the load.
+      {{"F a 5\nF b ", "\nF c 1\n"}, 2},
+  };
+  const std::vector<std::string> korlat = {"prlimit", "--as=200000000", "--core=0"};
+  std::vector<std::string> csovon = korlat;
+  // A load that stops leaves `cat` a closed pipe.
+  csovon.insert(csovon.end(), {"sh", "-c", "cat \"$1\" 2>/dev/null | \"$0\" -"});
+  for (const auto& e : leirasok) {
+    SCOPED_TRACE(testing::PrintToString(e.darabok));
+    const fs::path p = _mappa / "lyukas.txt";
+    std::ofstream(p, std::ios::binary);
+    std::string tomor;
+    for (std::size_t i = 0; i < e.darabok.size(); ++i) {
+      if (i != 0) {
+        fs::resize_file(p, fs::file_size(p) + (i + 1 < e.darabok.size() ? 2 << 20 : 256 << 20));
+        tomor += '\0';
+      }
+      std::ofstream(p, std::ios::binary | std::ios::app) << e.darabok[i];
+      tomor += e.darabok[i];
+    }
+    const std::string vartKi = futtat("", kimenetCso, {}, {}, {leiras(tomor)}).ki;
+    // Named, and through a pipe.
+    for (const auto& [elotte, nev] : {std::pair{korlat, p.string()}, std::pair{csovon, "-"s}}) {
+      const futas f = futtat("", kimenetCso, elotte, {}, {p.string()});
+      EXPECT_EQ(f.ki, vartKi);
+      EXPECT_EQ(f.hiba, e.hibasSor == 0 ? ""
+                                        : "Hibas bejegyzes a(z) " + nev + " fajl " +
+                                              std::to_string(e.hibasSor) +
+                                              ". soraban, a beolvasas itt megallt\n");
+      EXPECT_EQ(f.allapot, 0);
+    }
+  }
+}
+
 // Reads from `fd` until `vart` has arrived or the stream ends.
 std::string varjaMeg(int fd, const std::string& vart) {
   std::string jott;
