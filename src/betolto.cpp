@@ -484,7 +484,7 @@ betoltesVege betoltes::olvas(bemenet& be, kimenet* ki) {
     // The window is cut after its last whitespace byte, so that no token runs on past it.
     std::size_t vege = be.hossz();
     if (!be.vegso()) {
-      while (vege != 0 && !bitek::feher(uchar(_a[vege - 1]))) --vege;
+      vege = static_cast<std::size_t>(utolsoFeherUtan(_a, _a + vege) - _a);
       if (vege == 0) {
         // A window starts where a record may, so what comes before its first tag is skipped: let
         // go of it, rather than hold a run of bytes that is no record while the window grows.

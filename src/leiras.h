@@ -14,6 +14,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -82,6 +83,19 @@ inline const char* feherig(const char* p, const char* vege) {
   }
   while (p != vege && !bitek::feher(static_cast<unsigned char>(*p))) ++p;
   return p;
+}
+
+// Right after the last whitespace byte in [p, vege), or `p` where there is none: a window is cut
+// there, and one that holds a single long word is scanned whole, so it is scanned many bytes at a
+// time too.
+inline const char* utolsoFeherUtan(const char* p, const char* vege) {
+  for (; vege - p >= 32; vege -= 32) {
+    if (const std::uint32_t u = bitek::feherek32(vege - 32); u != 0) {
+      return vege - std::countl_zero(u);
+    }
+  }
+  while (vege != p && !bitek::feher(static_cast<unsigned char>(vege[-1]))) --vege;
+  return vege;
 }
 
 // The bytes at hand, read with a cursor that a caller keeps in registers. Gives up on a token that

@@ -1,10 +1,13 @@
 // The bit tricks against the plain computation they stand for: tables of words whose answer is
-// known, then every word that the reader or the output can meet in a run of bytes that matters.
+// known, then every word that the reader or the output can meet in a run of bytes that matters,
+// and the scans built on them.
 #include "bitek.h"
 #include "bitek_sse2.h"
+#include "leiras.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <random>
@@ -93,6 +96,25 @@ TEST(Bitek, Feherek) {
     }
     EXPECT_EQ(bitek::szokozIg32(p), szokozIg);
     EXPECT_EQ(bitek::szokozIg8(bitek::szo(p)), szokozIg & 0xFF);
+  }
+}
+
+// The scans for whitespace, many bytes at a time, from the front and from the back: every length
+// up to past a few blocks, with whitespace at few places or none.
+TEST(Bitek, FeherKereses) {
+  std::mt19937 gen(11);
+  for (int i = 0; i < 20000; ++i) {
+    std::string s(gen() % 100, 'x');
+    for (std::size_t k = gen() % 3; k > 0 && !s.empty(); --k) {
+      s[gen() % s.size()] = " \t\n\r"[gen() % 4];
+    }
+    const char* eleje = s.data();
+    const char* vege = eleje + s.size();
+    const char* elso = std::find_if(eleje, vege, [](char c) { return bitek::feher(uchar(c)); });
+    const char* utolsoUtan = vege;
+    while (utolsoUtan != eleje && !bitek::feher(uchar(utolsoUtan[-1]))) --utolsoUtan;
+    ASSERT_EQ(feherig(eleje, vege), elso) << s;
+    ASSERT_EQ(utolsoFeherUtan(eleje, vege), utolsoUtan) << s;
   }
 }
 
