@@ -416,8 +416,11 @@ std::size_t betoltes::darabokra(std::size_t vege) {
     _hatarok.push_back(kezdete(_a, std::max(_hatarok.back(), vege * i / db), vege));
   }
   for (std::size_t i = 0; i < db; ++i) _reszletek[i].d.helyet(_hatarok[i + 1] - _hatarok[i]);
+  // Read ahead from every place where a chunk may start only where other threads share the work.
+  const munkasok* m = db > 1 ? dolgozok() : nullptr;
+  const bool elore = m != nullptr && m->szalak() > 1;
   futtat(db, [&](std::size_t i, unsigned) {
-    _reszletek[i].d.olvas(_a, _a + _hatarok[i], _a + _hatarok[i + 1], _szelesseg);
+    _reszletek[i].d.olvas(_a, _a + _hatarok[i], _a + _hatarok[i + 1], _szelesseg, elore);
   });
   return db;
 }

@@ -2,6 +2,7 @@
 #include "tagolo.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -120,9 +121,22 @@ std::uint64_t vegigOlvas(const char* ablak, const char* p, const char* vege, res
   }
 }
 
+// The record that the chunk before began, where `jegyek` start with it: its tag and name are known
+// only now.
+void folytatja(std::vector<jegy>& jegyek, const vegallapot& elotte) {
+  if (elotte.hol == resz::jel || jegyek.empty()) return;
+  jegy& elso = jegyek.front();
+  elso.tip = elotte.tip;
+  if (elotte.hol == resz::meret) {
+    elso.nevHol = elotte.nevHol;
+    elso.nevHossz = elotte.nevHossz;
+  }
+}
+
 }  // namespace
 
-void darab::olvas(const char* ablak, const char* eleje, const char* vege, szelesseg sz) {
+void darab::olvas(const char* ablak, const char* eleje, const char* vege, szelesseg sz,
+                  bool elore) {
   _ablak = ablak;
   _szelesseg = sz;
   _eleje = eleje;
@@ -130,6 +144,9 @@ void darab::olvas(const char* ablak, const char* eleje, const char* vege, szeles
   // The records' room is kept from window to window.
   _t.jegyek.clear();
   _t.megallt = {};
+  for (masik& m : _masok) m.mi = masik::eldontetlen;
+  _olvasatlan = !elore;
+  if (!elore) return;
   _sorok = vegigOlvas(ablak, eleje, vege, resz::jel, 0, sz, _t);
 
   // Each other reading is stepped on with the one from a tag, whichever is behind, until they
@@ -138,7 +155,6 @@ void darab::olvas(const char* ablak, const char* eleje, const char* vege, szeles
   constexpr char tip[3] = {'D', 'F', 'F'};
   for (int h = 0; h < 3; ++h) {
     masik& m = _masok[h];
-    m.mi = masik::eldontetlen;
     m.tol = 0;
     m.o.jegyek.clear();
     m.o.megallt = {};
@@ -150,7 +166,6 @@ void darab::olvas(const char* ablak, const char* eleje, const char* vege, szeles
     std::size_t tJegyek = 0;
     rekord rT, rM;
     rM.tip = tip[h];
-    m.mi = masik::eldontetlen;
     for (int lepesek = 0; lepesek < lepesKorlat; ++lepesek) {
       if (hM == resz::jel && pT == pM && tMegy) {
         m.mi = masik::talalkozott;
@@ -191,7 +206,12 @@ void darab::olvas(const char* ablak, const char* eleje, const char* vege, szeles
 }
 
 void darab::valaszt(const vegallapot& elotte) {
-  if (elotte.hol == resz::jel) {
+  if (elotte.hol == resz::jel || _olvasatlan) {
+    if (std::exchange(_olvasatlan, false)) {
+      _sorok = vegigOlvas(_ablak, _eleje, _vege, elotte.hol, elotte.tip, _szelesseg, _t);
+      folytatja(_t.jegyek, elotte);
+      _tUtja = seta::ezeken(_t.jegyek.data(), _t.jegyek.data() + _t.jegyek.size());
+    }
     static const std::vector<jegy> semmi;
     _elotag = &semmi;
     _tol = 0;
@@ -207,15 +227,7 @@ void darab::valaszt(const vegallapot& elotte) {
     vegigOlvas(_ablak, _eleje, _vege, elotte.hol, elotte.tip, _szelesseg, m.o);
     m.mi = masik::teljes;
   }
-  // The record that the chunk before began: its tag and name are known only now.
-  if (!m.o.jegyek.empty()) {
-    jegy& elso = m.o.jegyek.front();
-    elso.tip = elotte.tip;
-    if (elotte.hol == resz::meret) {
-      elso.nevHol = elotte.nevHol;
-      elso.nevHossz = elotte.nevHossz;
-    }
-  }
+  folytatja(m.o.jegyek, elotte);
   _elotag = &m.o.jegyek;
   const jegy* j = m.o.jegyek.data();
   _seta = seta::ezeken(j, j + m.o.jegyek.size());

@@ -87,7 +87,10 @@ class darab {
   // Reads the chunk [eleje, vege) of the bytes held from `ablak` on, its sizes `sz` wide; `vege` is
   // the end of the data or follows a whitespace byte or one that ends a size, and `eleje` follows
   // a whitespace byte unless it is `ablak`. Names may be read `bitek::rovidNev` bytes past `vege`.
-  void olvas(const char* ablak, const char* eleje, const char* vege, szelesseg sz);
+  // Unless `elore`, the chunk is read by `valaszt`, only from where the chunk before stopped: on
+  // one thread, where the chunk before is always read first, the other readings would be wasted.
+  void olvas(const char* ablak, const char* eleje, const char* vege, szelesseg sz,
+             bool elore = true);
   // Makes room for the records of a chunk of `bajt` bytes, as `olvas` would: on the thread that
   // calls it, so that the room comes from that thread's heap rather than from one that each thread
   // reading chunks would keep.
@@ -129,6 +132,7 @@ class darab {
   seta _tUtjai[3];  // the queue over _t's records from each of `_masok`'s `tol` on
   seta _tUtja;      // and over all of them
   std::uint64_t _sorok = 0;
+  bool _olvasatlan = false;  // read by `valaszt`
 
   const std::vector<jegy>* _elotag = nullptr;
   std::size_t _tol = 0;
