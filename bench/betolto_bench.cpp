@@ -57,7 +57,7 @@ void Tagolas(benchmark::State& st) {
     while (tol < l.size()) {
       std::size_t ig = std::min(l.size(), tol + darabMeret);
       while (ig < l.size() && !bitek::feher(uchar(l[ig - 1]))) ++ig;
-      d.olvas(l.data(), l.data() + tol, l.data() + ig, szelesseg::bit32);
+      d.olvas(l.data(), l.data() + tol, l.data() + ig, szelesseg::bit32, true);
       benchmark::DoNotOptimize(d.sorok());
       tol = ig;
     }

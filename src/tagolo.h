@@ -8,7 +8,8 @@
 // only until they meet the reading from a tag: at the same byte, both between records, they read
 // the same from there on. Once the chunk before has been read, where it stopped picks the reading.
 // A reading that has not met within a few hundred steps is left undecided, and the chunk is read
-// again from where the chunk before stopped. The grammar itself is `kovetkezoRekord`'s.
+// again from where the chunk before stopped. On one thread, which always reads the chunk before
+// first, a chunk is read only from there. The grammar itself is `kovetkezoRekord`'s.
 #pragma once
 
 #include <algorithm>
@@ -89,8 +90,7 @@ class darab {
   // a whitespace byte unless it is `ablak`. Names may be read `bitek::rovidNev` bytes past `vege`.
   // Unless `elore`, the chunk is read by `valaszt`, only from where the chunk before stopped: on
   // one thread, where the chunk before is always read first, the other readings would be wasted.
-  void olvas(const char* ablak, const char* eleje, const char* vege, szelesseg sz,
-             bool elore = true);
+  void olvas(const char* ablak, const char* eleje, const char* vege, szelesseg sz, bool elore);
   // Makes room for the records of a chunk of `bajt` bytes, as `olvas` would: on the thread that
   // calls it, so that the room comes from that thread's heap rather than from one that each thread
   // reading chunks would keep.
