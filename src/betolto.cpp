@@ -245,8 +245,11 @@ class betoltes {
     }
     return _dolgozok.get();
   }
+  // The threads that a phase of `db` items runs on: those started already, or for more than one
+  // item those that the rest of the description is worth.
+  munkasok* dolgozokNeki(std::size_t db) { return db > 1 ? dolgozok() : _dolgozok.get(); }
   void futtat(std::size_t db, const munkasok::feladat& f) {
-    munkasok* m = db > 1 ? dolgozok() : _dolgozok.get();
+    munkasok* m = dolgozokNeki(db);
     if (m != nullptr) {
       m->futtat(db, f);
     } else {
@@ -417,8 +420,8 @@ std::size_t betoltes::darabokra(std::size_t vege) {
   }
   for (std::size_t i = 0; i < db; ++i) _reszletek[i].d.helyet(_hatarok[i + 1] - _hatarok[i]);
   // Read ahead from every place where a chunk may start only where other threads share the work.
-  const munkasok* m = db > 1 ? dolgozok() : nullptr;
-  const bool elore = m != nullptr && m->szalak() > 1;
+  const munkasok* m = dolgozokNeki(db);
+  const bool elore = db > 1 && m != nullptr && m->szalak() > 1;
   futtat(db, [&](std::size_t i, unsigned) {
     _reszletek[i].d.olvas(_a, _a + _hatarok[i], _a + _hatarok[i + 1], _szelesseg, elore);
   });
@@ -473,6 +476,13 @@ void betoltes::felepit(std::size_t hasznalt) {
 betoltesVege betoltes::olvas(bemenet& be, kimenet* ki) {
   const std::optional<std::uint64_t> hossz = be.hatraVan();
   std::size_t meret = ablakNeki(hossz, be.olvasott());
+  // Consumes the first `kesz` bytes held, and gives the next window's size: the window doubled
+  // where nothing could be consumed.
+  const auto tovabb = [&](std::size_t kesz) {
+    if (kesz != 0) be.halad(kesz);
+    if (ki != nullptr) ki->haladas(be.olvasott());
+    return kesz == 0 ? meret * 2 : ablakNeki(hossz, be.olvasott());
+  };
   for (;;) {
     // A name that memory could hold is counted in 32 bits, and so are the places of names.
     if (meret > UINT32_MAX) throw std::bad_alloc();
@@ -491,14 +501,7 @@ betoltesVege betoltes::olvas(bemenet& be, kimenet* ki) {
       if (vege == 0) {
         // A window starts where a record may, so what comes before its first tag is skipped: let
         // go of it, rather than hold a run of bytes that is no record while the window grows.
-        const auto atugorva = static_cast<std::size_t>(elsoJel(_a, _a + be.hossz()) - _a);
-        if (atugorva == 0) {
-          meret *= 2;
-          continue;
-        }
-        be.halad(atugorva);
-        if (ki != nullptr) ki->haladas(be.olvasott());
-        meret = ablakNeki(hossz, be.olvasott());
+        meret = tovabb(static_cast<std::size_t>(elsoJel(_a, _a + be.hossz()) - _a));
         continue;
       }
     }
@@ -538,9 +541,7 @@ betoltesVege betoltes::olvas(bemenet& be, kimenet* ki) {
       _varo.erase(_varo.begin(), _varo.begin() + static_cast<std::ptrdiff_t>(lejart));
       _varoAlap = _nyitott.szam;
     }
-    be.halad(kesz);
-    if (ki != nullptr) ki->haladas(be.olvasott());
-    meret = kesz == 0 ? meret * 2 : ablakNeki(hossz, be.olvasott());
+    meret = tovabb(kesz);
   }
 }
 
