@@ -508,8 +508,9 @@ betoltesVege betoltes::olvas(bemenet& be, kimenet* ki) {
     valasztas v = valaszt(darabokra(vege));
     if (!be.vegso() && v.megallt.hol == resz::meret && v.megallt.tagHol == 0) {
       // The window holds only a file's tag and name, so nothing of it has taken effect. Where the
-      // bytes after its last whitespace already end the size, it is read again, cut after them,
-      // rather than grown to hold what follows: bytes skipped up to the next tag.
+      // bytes after its last whitespace already end or decide the size, it is read again, cut
+      // after them, rather than grown to hold what follows: bytes skipped up to the next tag, or
+      // digits past the range.
       if (const std::size_t n = lezartMeret(_a + vege, _a + be.hossz(), _szelesseg); n != 0) {
         vege += n;
         v = valaszt(darabokra(vege));

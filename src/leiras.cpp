@@ -56,9 +56,13 @@ token olvaso::nevTovabb(std::string_view& nev) {
 std::size_t lezartMeret(const char* p, const char* vege, szelesseg sz) {
   olvaso o({p, static_cast<std::size_t>(vege - p)}, sz);
   std::uint64_t meret;
-  if (o.meret(meret) == token::elfogyott) return 0;
+  const token t = o.meret(meret);
+  if (t == token::elfogyott) return 0;
   const char* utana = o.kez().hol();
-  return utana == vege ? 0 : static_cast<std::size_t>(utana - p) + 1;
+  if (utana != vege) return static_cast<std::size_t>(utana - p) + 1;
+  // Digits past the range leave the size out of range whatever follows them. Digits in range, or a
+  // sign alone, may still go on.
+  return t == token::hibas && meret != 0 ? static_cast<std::size_t>(vege - p) : 0;
 }
 
 token olvaso::meretTovabb(std::uint64_t& meret) {

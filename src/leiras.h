@@ -252,7 +252,8 @@ class olvaso {
 };
 
 // The bytes that a size read at `p` takes, with the one after them that ends it, where that one
-// comes before `vege`; otherwise 0, as the bytes up to `vege` do not decide the size.
+// comes before `vege`; all of them up to `vege` where they are digits past the range already;
+// otherwise 0, as the bytes up to `vege` do not decide the size.
 std::size_t lezartMeret(const char* p, const char* vege, szelesseg sz);
 
 // How reading one record ended.

@@ -978,21 +978,24 @@ TEST_F(E2E, CimterKorlat) {
 
 // Bytes that start no record are skipped, and so are those after a size up to the next tag, and
 // none of them is held: a description may hold more of them in a row than memory could, as a file
-// of zeros does.
+// of zeros does. Nor are digits held once a size is out of range, which ends the load.
 TEST_F(E2E, KihagyottBajtokKorlattal) {
 #if CIMTER_SANITIZER
   GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
 #endif
-  // Runs of NUL bytes between the pieces, as holes in the file: of 2 MiB, and the last one larger
-  // than the limit. The same bytes with one NUL for each run read the same.
+  // Runs of `kitolto` between the pieces: of 2 MiB, and the last one larger than the limit; runs of
+  // NUL bytes as holes in the file. The same bytes with a run of 32 for each read the same.
   const struct {
     std::vector<std::string> darabok;
+    char kitolto;
     int hibasSor;  // where the load stops, or 0
   } leirasok[] = {
       // At the start, after a newline, glued to a size.
-      {{"", "F a 5\n", "D d\n# d F b 7", "\nF c 1\n"}, 0},
+      {{"", "F a 5\n", "D d\n# d F b 7", "\nF c 1\n"}, '\0', 0},
       // In place of a size, which ends the load.
-      {{"F a 5\nF b ", "\nF c 1\n"}, 2},
+      {{"F a 5\nF b ", "\nF c 1\n"}, '\0', 2},
+      // Digits, after a size's first.
+      {{"D d\n# d F b 7\nF a 1", " F c 1\n"}, '9', 3},
   };
   const std::vector<std::string> korlat = {"prlimit", "--as=200000000", "--core=0"};
   std::vector<std::string> csovon = korlat;
@@ -1003,23 +1006,34 @@ TEST_F(E2E, KihagyottBajtokKorlattal) {
     const fs::path p = _mappa / "lyukas.txt";
     std::ofstream(p, std::ios::binary);
     std::string tomor;
+    const std::string megabajt(1 << 20, e.kitolto);
     for (std::size_t i = 0; i < e.darabok.size(); ++i) {
       if (i != 0) {
-        fs::resize_file(p, fs::file_size(p) + (i + 1 < e.darabok.size() ? 2 << 20 : 256 << 20));
-        tomor += '\0';
+        const std::size_t mb = i + 1 < e.darabok.size() ? 2 : 256;
+        if (e.kitolto == '\0') {
+          fs::resize_file(p, fs::file_size(p) + (mb << 20));
+        } else {
+          std::ofstream ki(p, std::ios::binary | std::ios::app);
+          for (std::size_t k = 0; k < mb; ++k) ki << megabajt;
+        }
+        tomor.append(32, e.kitolto);
       }
       std::ofstream(p, std::ios::binary | std::ios::app) << e.darabok[i];
       tomor += e.darabok[i];
     }
-    const std::string vartKi = futtat("", kimenetCso, {}, {}, {leiras(tomor)}).ki;
+    const futas vart = futtat("", kimenetCso, {}, {}, {leiras(tomor)});
+    // What standard error says after where the load stopped, of sizes not shown whole.
+    const std::string utana =
+        e.hibasSor == 0 ? vart.hiba : vart.hiba.substr(vart.hiba.find('\n') + 1);
     // Named, and through a pipe.
     for (const auto& [elotte, nev] : {std::pair{korlat, p.string()}, std::pair{csovon, "-"s}}) {
       const futas f = futtat("", kimenetCso, elotte, {}, {p.string()});
-      EXPECT_EQ(f.ki, vartKi);
-      EXPECT_EQ(f.hiba, e.hibasSor == 0 ? ""
-                                        : "Hibas bejegyzes a(z) " + nev + " fajl " +
-                                              std::to_string(e.hibasSor) +
-                                              ". soraban, a beolvasas itt megallt\n");
+      EXPECT_EQ(f.ki, vart.ki);
+      EXPECT_EQ(f.hiba, (e.hibasSor == 0 ? ""
+                                         : "Hibas bejegyzes a(z) " + nev + " fajl " +
+                                               std::to_string(e.hibasSor) +
+                                               ". soraban, a beolvasas itt megallt\n") +
+                            utana);
       EXPECT_EQ(f.allapot, 0);
     }
   }
