@@ -6,9 +6,10 @@
 
 namespace {
 
-// How many steps (records and skipped bytes) a reading from another place takes at most to meet
-// the reading from a tag. Readings that resume in a name or size meet within a record or two,
-// unless the bytes are made to keep them apart, such as a long run of `D` words.
+// How many steps (records and skipped bytes) a reading from another place is taken in step with
+// the reading from a tag, to see whether they meet. Readings that resume in a name or size meet
+// within a record or two, unless the bytes are made to keep them apart, such as a long run of `D`
+// words; those go on alone.
 constexpr int lepesKorlat = 512;
 
 // Which reading goes on from where `v` stopped: 0 to 2 for `darab::_masok`.
@@ -144,7 +145,6 @@ void darab::olvas(const char* ablak, const char* eleje, const char* vege, szeles
   // The records' room is kept from window to window.
   _t.jegyek.clear();
   _t.megallt = {};
-  for (masik& m : _masok) m.mi = masik::eldontetlen;
   _olvasatlan = !elore;
   if (!elore) return;
   _sorok = vegigOlvas(ablak, eleje, vege, resz::jel, 0, sz, _t);
@@ -155,6 +155,7 @@ void darab::olvas(const char* ablak, const char* eleje, const char* vege, szeles
   constexpr char tip[3] = {'D', 'F', 'F'};
   for (int h = 0; h < 3; ++h) {
     masik& m = _masok[h];
+    m.mi = masik::eldontetlen;
     m.tol = 0;
     m.o.jegyek.clear();
     m.o.megallt = {};
@@ -185,6 +186,12 @@ void darab::olvas(const char* ablak, const char* eleje, const char* vege, szeles
         m.mi = masik::teljes;
         break;
       }
+    }
+    // Bytes that keep the readings apart, such as a long run of `D` words, leave each of them a
+    // reading of the whole chunk: this one goes on to the end here, on the chunk's own thread.
+    if (m.mi == masik::eldontetlen) {
+      vegigOlvas(ablak, pM, vege, hM, rM.tip, sz, m.o);
+      m.mi = masik::teljes;
     }
   }
 
@@ -221,12 +228,6 @@ void darab::valaszt(const vegallapot& elotte) {
   }
   const int h = melyik(elotte);
   masik& m = _masok[h];
-  if (m.mi == masik::eldontetlen) {
-    m.o.jegyek.clear();
-    m.o.megallt = {};
-    vegigOlvas(_ablak, _eleje, _vege, elotte.hol, elotte.tip, _szelesseg, m.o);
-    m.mi = masik::teljes;
-  }
   folytatja(m.o.jegyek, elotte);
   _elotag = &m.o.jegyek;
   const jegy* j = m.o.jegyek.data();

@@ -7,9 +7,9 @@
 // other places where one may resume (a name after `D` or `#`, a name after `F`, a size), the latter
 // only until they meet the reading from a tag: at the same byte, both between records, they read
 // the same from there on. Once the chunk before has been read, where it stopped picks the reading.
-// A reading that has not met within a few hundred steps is left undecided, and the chunk is read
-// again from where the chunk before stopped. On one thread, which always reads the chunk before
-// first, a chunk is read only from there. The grammar itself is `kovetkezoRekord`'s.
+// A reading that has not met within a few hundred steps goes on alone to the chunk's end, so that
+// no chunk is read again once the chunk before has been. On one thread, which always reads the
+// chunk before first, a chunk is read only from there. The grammar itself is `kovetkezoRekord`'s.
 #pragma once
 
 #include <algorithm>
@@ -100,8 +100,7 @@ class darab {
   // most chunks' records at once.
   static constexpr std::size_t rekordonkent = 24;
 
-  // Picks the reading that goes on from `elotte`, where the chunk before stopped, reading the chunk
-  // again if that reading was left undecided.
+  // Picks the reading that goes on from `elotte`, where the chunk before stopped.
   void valaszt(const vegallapot& elotte);
 
   // The picked reading: the records `elotag()` and then `folytatas()`, and where they stopped.
@@ -116,7 +115,7 @@ class darab {
 
  private:
   // A reading from a place other than a tag: its records up to where it met the reading from a
-  // tag, which goes on from record `tol`; or all of its records; or nothing decided.
+  // tag, which goes on from record `tol`; or all of its records; or, while it is read, neither yet.
   struct masik {
     enum { talalkozott, teljes, eldontetlen } mi = eldontetlen;
     std::size_t tol = 0;

@@ -323,6 +323,32 @@ TEST(Betoltes, HosszuLeirasokAReferenciaSzerint) {
   EXPECT_GT(teljesek, 0);
 }
 
+// Words that are each a tag and a name keep the readings of a chunk that starts among them apart
+// for longer than they are read in step: runs of thousands, then records that settle it, a
+// malformed size last, whose line the load reports.
+TEST(Betoltes, TagokSorozataAReferenciaSzerint) {
+  for (const std::string_view szavak : {"D ", "D\n", "D # ", "# D\n", "D D\n# "}) {
+    for (const int n : {600, 20001}) {
+      std::string leiras;
+      for (int i = 0; i < n; ++i) leiras += szavak;
+      leiras += "F a 1\n# b F c 2\nD d\n# d F e 3\nF f x\n";
+      SCOPED_TRACE(testing::PrintToString(szavak) + " x" + std::to_string(n));
+      betoltesVege vart, kapott;
+      const std::string referencia = referenciaval(leiras, vart);
+      ASSERT_EQ(vart.hogyan, betoltesVege::hibasMeret);
+      // Chunks of a few thousand bytes, which hold more words than are read in step, and of a few
+      // dozen, on several threads.
+      for (const felosztas& f : {felosztas{}, felosztas{8192, 2048, 4}, felosztas{65536, 1500, 3},
+                                 felosztas{4096, 64, 4}, felosztas{1 << 20, 1, 8}}) {
+        EXPECT_EQ(betoltve(leiras, kapott, f), referencia) << felosztva(f);
+        EXPECT_EQ(kapott.sor, vart.sor) << felosztva(f);
+        EXPECT_EQ(fajlbol(leiras, f, kapott), referencia) << "from a file, " << felosztva(f);
+        EXPECT_EQ(kapott.sor, vart.sor) << felosztva(f);
+      }
+    }
+  }
+}
+
 // Records of every length around the 64 bytes that the fast path reads at once: names of 1 to 66
 // bytes, sizes of 1 to 9 digits, each separator a space, a newline or a tab in turn. Where a name
 // or a size ends decides which way a record is read, and the lines must be counted the same either
