@@ -193,6 +193,8 @@ void darab::olvas(const char* ablak, const char* eleje, const char* vege, szeles
       vegigOlvas(ablak, pM, vege, hM, rM.tip, sz, m.o);
       m.mi = masik::teljes;
     }
+    const jegy* j = m.o.jegyek.data();
+    m.utja = m.o.jegyek.empty() ? seta{} : seta::ezeken(j + 1, j + m.o.jegyek.size());
   }
 
   // The queue over the records that follow where each reading met the one from a tag, from the
@@ -231,7 +233,7 @@ void darab::valaszt(const vegallapot& elotte) {
   folytatja(m.o.jegyek, elotte);
   _elotag = &m.o.jegyek;
   const jegy* j = m.o.jegyek.data();
-  _seta = seta::ezeken(j, j + m.o.jegyek.size());
+  _seta = m.o.jegyek.empty() ? seta{} : seta::ezeken(j, j + 1).utana(m.utja);
   if (m.mi == masik::talalkozott) {
     _tol = m.tol;
     _valasztottMegallt = &_t.megallt;

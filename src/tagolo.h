@@ -120,6 +120,7 @@ class darab {
     enum { talalkozott, teljes, eldontetlen } mi = eldontetlen;
     std::size_t tol = 0;
     olvasat o;
+    seta utja;  // the queue over its records but the first, whose tag the chunk before tells
   };
 
   const char* _ablak = nullptr;

@@ -324,14 +324,16 @@ TEST(Betoltes, HosszuLeirasokAReferenciaSzerint) {
 }
 
 // Words that are each a tag and a name keep the readings of a chunk that starts among them apart
-// for longer than they are read in step: runs of thousands, then records that settle it, a
-// malformed size last, whose line the load reports.
+// for longer than they are read in step: runs of thousands, then records that settle it and fill
+// every directory queued, a malformed size last, whose line the load reports.
 TEST(Betoltes, TagokSorozataAReferenciaSzerint) {
   for (const std::string_view szavak : {"D ", "D\n", "D # ", "# D\n", "D D\n# "}) {
     for (const int n : {600, 20001}) {
       std::string leiras;
       for (int i = 0; i < n; ++i) leiras += szavak;
-      leiras += "F a 1\n# b F c 2\nD d\n# d F e 3\nF f x\n";
+      leiras += "F a 1\nD d\n";
+      for (int i = 0; i <= n; ++i) leiras += "# b F c 2\n";
+      leiras += "F f x\n";
       SCOPED_TRACE(testing::PrintToString(szavak) + " x" + std::to_string(n));
       betoltesVege vart, kapott;
       const std::string referencia = referenciaval(leiras, vart);
