@@ -10,8 +10,8 @@
 namespace {
 
 // How long a waiting thread stays awake before it sleeps: longer than the calling thread takes
-// between two phases of a load, and than a thread waits at a phase's end for one whose share took
-// a few times as long as the others' (a chunk that meets fresh pages, say). A thread woken from
+// between two phases of a load, and than a thread waits at a phase's end for the slowest share,
+// which under a hypervisor often takes a few times as long as the others. A thread woken from
 // sleep starts the next phase late, and the phase ends late with it.
 constexpr std::chrono::microseconds ebrenVar{300};
 
