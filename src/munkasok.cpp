@@ -10,10 +10,10 @@
 namespace {
 
 // How long a waiting thread stays awake before it sleeps: longer than the calling thread takes
-// between two phases of a load, and than a thread waits at a phase's end for the slowest share,
-// which under a hypervisor often takes a few times as long as the others. A thread woken from
-// sleep starts the next phase late, and the phase ends late with it.
-constexpr std::chrono::microseconds ebrenVar{300};
+// between two phases of a load, so that the threads are not woken from sleep for every phase. Not
+// much longer: where the threads outnumber the processors free to run them, a thread that waits
+// awake keeps one that has work off its processor.
+constexpr std::chrono::microseconds ebrenVar{100};
 
 // Tells the processor that this is a wait loop. Not the system's yield: under a hypervisor that
 // takes a thread off its processor for milliseconds.
